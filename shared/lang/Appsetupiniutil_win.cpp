@@ -4,10 +4,11 @@
 
 #include <vector>
 
+#include "Appdatafolderutil.h"
 #include "Appsetupiniutil.h"
 #include "Fileutil.h"
-#include "Securityutil.h"
 #include "Shellfolderutil.h"
+#include "Widetextutil.h"
 #include "Winmsglistutil.h"
 
 namespace {
@@ -26,6 +27,11 @@ uint32_t readTextFile(const char* file, std::string* text) {
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) error = 0;
   text->assign(bytes.begin(), bytes.end());
   return error;
+}
+
+// The program's own folders, checked: only then is anything inside them read or written.
+bool programFolderTrusted() {
+  return appDataFolderTrusted(commonAppDataFolderW(), L"Velmora") == AppDataFolderState::trusted;
 }
 
 }  // namespace
@@ -48,13 +54,11 @@ std::string settingsFilePath(const char* name) {
 }
 
 uint32_t prepareFolders(const char* name) {
-  std::string folder = applicationDataFolder(name);
-  if (folder.empty()) return ERROR_PATH_NOT_FOUND;
-  uint32_t error = createFolderPath(folder.c_str());
-  // The trailing backslashes name the folders themselves.
-  grantUsersAccess((makerFolder() + "\\").c_str());
-  grantUsersAccess((folder + "\\").c_str());
-  return error;
+  std::wstring program;
+  if (!hasText(name) || !toWide(name, &program)) return ERROR_PATH_NOT_FOUND;
+  const std::wstring common = commonAppDataFolderW();
+  if (common.empty()) return ERROR_PATH_NOT_FOUND;
+  return prepareAppDataFolder(common, program.c_str());
 }
 
 std::string readIniText(const char* file, const char* section, const char* key, const char* defaultValue) {
@@ -72,15 +76,22 @@ bool writeIniText(const char* file, const char* section, const char* key, const 
   iniReadValue(text, section, key, &current);
   if (current == value) return true;  // nothing to change: the file is not touched
   if (!iniSetValue(text, section, key, value, &updated)) return false;
-  return writeWholeFile(file, updated.data(), uint32_t(updated.size()), UsersAccess::full) == 0;
+  std::wstring path;
+  if (!toWide(file, &path)) return false;
+  // A new file rather than writing into the old one: whatever stood at the path (a link somebody
+  // put there) is gone, and the file takes the access list of its folder.
+  return createNewFileW(path.c_str(), updated.data(), uint32_t(updated.size())) == 0;
 }
 
 std::string readLanguageSetting() {
+  if (!programFolderTrusted()) return {};
   return readIniText(settingsFilePath(kProgramName).c_str(), "Display", "Lang", "");
 }
 
 bool saveLanguageCode(const char* code) {
   if (!hasText(code)) return false;
+  // The folders may have gone since the start; made again, or refused when someone else's.
+  if (prepareFolders(kProgramName) != 0) return false;
   return writeIniText(settingsFilePath(kProgramName).c_str(), "Display", "Lang", code);
 }
 

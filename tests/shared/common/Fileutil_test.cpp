@@ -75,7 +75,7 @@ TEST(Fileutil, WriteWholeFileReplacesReadOnlyFile) {
   const std::string path = root / "Velmora.exe";
   makeFile(path, "old program");
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  ASSERT_EQ(writeWholeFile(path.c_str(), "new", 3, UsersAccess::unchanged), 0u);
+  ASSERT_EQ(writeWholeFile(path.c_str(), "new", 3), 0u);
   EXPECT_EQ(fileContent(path), "new");
   EXPECT_EQ(GetFileAttributesA(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
 }
