@@ -3,10 +3,12 @@
 namespace {
 
 // A folder the elevated programs may use: really a folder, not redirected, and made by an
-// administrator (a user who made it could change its access list or put a link inside).
+// administrator or this account (another user who made it could change its access list or put a
+// link inside).
 bool trustworthy(const FolderFacts& f) {
-  return f.present && f.folder && !f.reparsePoint &&
-         (f.owner == FolderOwner::administrators || f.owner == FolderOwner::system);
+  const bool ownOwner = f.owner == FolderOwner::administrators || f.owner == FolderOwner::system ||
+                        f.owner == FolderOwner::processUser;
+  return f.present && f.folder && !f.reparsePoint && ownOwner;
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 // --- the classification (pure) ---------------------------------------------------------------------
 
-enum class FolderOwner : uint8_t { administrators, system, other, unknown };
+// Who owns a folder. processUser: the account this program runs as (it made the folder itself, maybe
+// without elevation); a standard user cannot make a folder owned by another account.
+enum class FolderOwner : uint8_t { administrators, system, processUser, other, unknown };
 
 // What the system says about one of the two folders.
 struct FolderFacts {
@@ -22,7 +24,8 @@ struct FolderFacts {
 };
 
 enum class AppDataFolderState : uint8_t {
-  trusted,      // both folders there, neither a reparse point, both owned by administrators or SYSTEM
+  trusted,      // both folders there, neither a reparse point, both owned by administrators, SYSTEM or
+                // the process's own account
   makerAbsent,  // no "NUVANT": nothing to read, both may be created
   absent,       // "NUVANT" trusted, no "NUVANT\<program>": nothing to read, it may be created
   untrusted,    // anything else: leave both alone
@@ -39,7 +42,8 @@ constexpr const wchar_t kMakerFolderName[] = L"NUVANT";
 std::wstring makerFolderW(const std::wstring& commonAppData);
 std::wstring appDataFolderW(const std::wstring& commonAppData, const wchar_t* programName);
 
-// The facts of a path, read without following a reparse point.
+// The facts of a path, read without following a reparse point. A path that cannot be looked at is
+// present with unknown facts (so never trusted).
 FolderFacts folderFacts(const std::wstring& path);
 
 // The state of the two folders now. Only `trusted` allows reading, writing or deleting inside.
@@ -47,7 +51,7 @@ AppDataFolderState appDataFolderTrusted(const std::wstring& commonAppData, const
 
 // Creates the missing ones of the two folders with the protected access list (administrators and
 // SYSTEM full control, users read, inherited by everything inside, nothing from the parent) and the
-// administrators as owner, and gives existing trusted ones that list again (an older version opened
-// them to users). 0 when both are there and trusted afterwards; 5 (refused, nothing touched) when the
-// check fails; or the system error code of a step.
+// administrators as owner (the process's account where the system refuses that), and gives existing trusted
+// ones that list again (an older version opened them to users). 0 when both are there and trusted afterwards;
+// 5 (refused, nothing touched) when the check fails; or the system error code of a step.
 uint32_t prepareAppDataFolder(const std::wstring& commonAppData, const wchar_t* programName);

@@ -23,6 +23,19 @@ HANDLE openFolder(const std::wstring& path, DWORD access) {
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
+// The account of this process's token.
+bool isProcessUser(PSID sid) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  DWORD needed = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+  std::vector<uint8_t> user(needed != 0 ? needed : 1);
+  const bool same = needed != 0 && GetTokenInformation(token, TokenUser, user.data(), needed, &needed) &&
+                    EqualSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, sid);
+  CloseHandle(token);
+  return same;
+}
+
 FolderOwner ownerOf(HANDLE handle) {
   DWORD needed = 0;
   GetKernelObjectSecurity(handle, OWNER_SECURITY_INFORMATION, nullptr, 0, &needed);
@@ -38,32 +51,39 @@ FolderOwner ownerOf(HANDLE handle) {
   }
   if (IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) return FolderOwner::administrators;
   if (IsWellKnownSid(owner, WinLocalSystemSid)) return FolderOwner::system;
-  return FolderOwner::other;
+  return isProcessUser(owner) ? FolderOwner::processUser : FolderOwner::other;
 }
 
-FolderFacts factsOf(HANDLE handle) {
+// pathAttributes: what the path itself reports, which some systems flag as a link while the opened
+// handle does not.
+FolderFacts factsOf(HANDLE handle, DWORD pathAttributes) {
   FolderFacts facts;
   facts.present = true;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) return facts;  // not known to be a folder
   facts.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  facts.reparsePoint = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  facts.reparsePoint = ((info.dwFileAttributes | pathAttributes) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   facts.owner = ownerOf(handle);
   return facts;
 }
 
-// Creates the folder with the protected list and the administrators as owner. 0, or the error;
-// ERROR_ALREADY_EXISTS when something appeared there first.
-uint32_t createProtected(const std::wstring& path) {
+uint32_t createWith(const std::wstring& path, const wchar_t* sddl) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kProtectedListOwned, SDDL_REVISION_1, &descriptor,
-                                                            nullptr)) {
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
     return GetLastError();
   }
   SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-  uint32_t error = CreateDirectoryW(path.c_str(), &attributes) ? 0 : GetLastError();
+  const uint32_t error = CreateDirectoryW(path.c_str(), &attributes) ? 0 : GetLastError();
   LocalFree(descriptor);
   return error;
+}
+
+// Creates the folder with the protected list and the administrators as owner, or this account where
+// the token may not name them. 0, or the error; ERROR_ALREADY_EXISTS when something appeared there
+// first.
+uint32_t createProtected(const std::wstring& path) {
+  const uint32_t error = createWith(path, kProtectedListOwned);
+  return error == ERROR_INVALID_OWNER ? createWith(path, kProtectedList) : error;
 }
 
 // Gives a folder we trust the protected list again (an older version opened it to users), through a
@@ -72,7 +92,8 @@ uint32_t protectExisting(const std::wstring& path) {
   HANDLE folder = openFolder(path, READ_CONTROL | WRITE_DAC);
   if (folder == INVALID_HANDLE_VALUE) return GetLastError();
   uint32_t error = 0;
-  const FolderFacts facts = factsOf(folder);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const FolderFacts facts = factsOf(folder, attributes != INVALID_FILE_ATTRIBUTES ? attributes : 0);
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (classifyAppDataFolders(facts, facts) != AppDataFolderState::trusted) {
     error = ERROR_ACCESS_DENIED;
@@ -119,13 +140,14 @@ std::wstring appDataFolderW(const std::wstring& commonAppData, const wchar_t* pr
 FolderFacts folderFacts(const std::wstring& path) {
   FolderFacts facts;
   if (path.empty()) return facts;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   HANDLE handle = openFolder(path, READ_CONTROL | FILE_READ_ATTRIBUTES);
   if (handle == INVALID_HANDLE_VALUE) {
     // Missing; anything else (no access, ...) is there but unknown, so not trusted.
     facts.present = !isMissing(GetLastError());
     return facts;
   }
-  facts = factsOf(handle);
+  facts = factsOf(handle, attributes != INVALID_FILE_ATTRIBUTES ? attributes : 0);
   CloseHandle(handle);
   return facts;
 }
