@@ -45,6 +45,7 @@ new_prefix() {
   mkdir -p "$out/$1"
   cp -a "$base/." "$out/$1/prefix/"
   data="$out/$1/prefix/drive_c/ProgramData"
+  rm -rf "$data/NUVANT"  # what an earlier run of the eraser (the demo) left in the project prefix
 }
 
 new_prefix maker-link
