@@ -12,6 +12,7 @@
 #include "Guiapplication.h"
 #include "Product_scan.h"
 #include "Velmoramachine.h"
+#include "Winfuncutil.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ int runVelmora() {
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Before anything loads a DLL: none may come from the program's or the current folder.
+  restrictDllSearch();
   const int code = runVelmora();
   // A worker that outlived the close wait must not run into the static destructors of a normal
   // return: the process ends with it still running, as it ends every thread.

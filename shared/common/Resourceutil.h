@@ -26,6 +26,7 @@ uint32_t resourceBlockSize(uint32_t id);
 std::vector<uint8_t> readResourceBytes(uint32_t id, uint32_t* error = nullptr);
 
 // Writes the "BINRES" resource with that id of a module file (null: the program itself), loaded as
-// data only, to targetPath with writeWholeFile. 0 or the error code.
-uint32_t extractResourceBlock(const char* moduleFile, const char* targetPath, uint32_t id,
-                              UsersAccess access = UsersAccess::full);
+// data only, to targetPath with writeWholeFile (the file keeps its folder's access list). 0 or the
+// error code.
+uint32_t extractResourceBlock(const char* moduleFile, const char* targetPath, uint32_t id);
+uint32_t extractResourceBlockW(const wchar_t* moduleFile, const wchar_t* targetPath, uint32_t id);

@@ -1,4 +1,5 @@
 #include "Resourceutil.h"
+#include "Widetextutil.h"
 
 namespace {
 
@@ -40,17 +41,24 @@ std::vector<uint8_t> readResourceBytes(uint32_t id, uint32_t* error) {
   return std::vector<uint8_t>(block.data, block.data + block.size);
 }
 
-uint32_t extractResourceBlock(const char* moduleFile, const char* targetPath, uint32_t id,
-                              UsersAccess access) {
+uint32_t extractResourceBlockW(const wchar_t* moduleFile, const wchar_t* targetPath, uint32_t id) {
   HMODULE module = nullptr;
   if (moduleFile != nullptr && *moduleFile != 0) {
     // As data: nothing of the file runs, and its imports are not loaded.
-    module = LoadLibraryExA(moduleFile, nullptr, LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES);
+    module = LoadLibraryExW(moduleFile, nullptr, LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES);
     if (module == nullptr) return lastErrorOr(ERROR_FILE_NOT_FOUND);
   }
   ResourceBlock block;
   uint32_t result = findResourceBlock(module, id, &block);
-  if (result == 0) result = writeWholeFile(targetPath, block.data, block.size, access);
+  if (result == 0) result = writeWholeFileW(targetPath, block.data, block.size);
   if (module != nullptr) FreeLibrary(module);
   return result;
+}
+
+uint32_t extractResourceBlock(const char* moduleFile, const char* targetPath, uint32_t id) {
+  std::wstring module, target;
+  if (moduleFile != nullptr && !toWide(moduleFile, &module)) return ERROR_INVALID_NAME;
+  if (targetPath == nullptr) return ERROR_PATH_NOT_FOUND;
+  if (!toWide(targetPath, &target)) return ERROR_INVALID_NAME;
+  return extractResourceBlockW(moduleFile != nullptr ? module.c_str() : nullptr, target.c_str(), id);
 }

@@ -7,29 +7,23 @@
 
 #include <string>
 
+#include "Widetextutil.h"
+
 namespace {
 
-std::wstring widen(const char* text) {
-  if (text == nullptr || *text == 0) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
-  wide.resize(static_cast<size_t>(n - 1));
-  return wide;
-}
+const wchar_t* orEmpty(const wchar_t* text) { return text != nullptr ? text : L""; }
 
-HRESULT saveLink(const wchar_t* linkPath, const std::wstring& target, const std::wstring& folder,
-                 const std::wstring& arguments) {
+HRESULT saveLink(const wchar_t* linkPath, const wchar_t* target, const wchar_t* folder,
+                 const wchar_t* arguments, const wchar_t* icon) {
   IShellLinkW* link = nullptr;
   HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link));
   if (FAILED(hr)) return hr;
-  hr = link->SetPath(target.c_str());
-  if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(folder.c_str());
-  if (SUCCEEDED(hr)) hr = link->SetArguments(arguments.c_str());
+  hr = link->SetPath(target);
+  if (SUCCEEDED(hr)) hr = link->SetWorkingDirectory(folder);
+  if (SUCCEEDED(hr)) hr = link->SetArguments(arguments);
   if (SUCCEEDED(hr)) hr = link->SetShowCmd(SW_SHOWNORMAL);
-  if (SUCCEEDED(hr)) hr = link->SetIconLocation(target.c_str(), 0);
+  if (SUCCEEDED(hr)) hr = link->SetIconLocation(icon, 0);
   IPersistFile* file = nullptr;
   if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
   if (SUCCEEDED(hr)) {
@@ -42,13 +36,27 @@ HRESULT saveLink(const wchar_t* linkPath, const std::wstring& target, const std:
 
 }  // namespace
 
-uint32_t createShortcut(const wchar_t* linkPath, const char* target, const char* workingFolder,
-                        const char* arguments) {
-  if (linkPath == nullptr || *linkPath == 0 || target == nullptr) return static_cast<uint32_t>(E_INVALIDARG);
+uint32_t createShortcutW(const wchar_t* linkPath, const wchar_t* target, const wchar_t* workingFolder,
+                         const wchar_t* arguments, const wchar_t* iconPath) {
+  if (linkPath == nullptr || *linkPath == 0 || target == nullptr || *target == 0) {
+    return static_cast<uint32_t>(E_INVALIDARG);
+  }
+  const wchar_t* icon = iconPath != nullptr && *iconPath != 0 ? iconPath : target;
   const HRESULT init = CoInitialize(nullptr);
   // A thread already in another apartment still gets its link; only our own initialisation is undone.
   if (FAILED(init) && init != RPC_E_CHANGED_MODE) return static_cast<uint32_t>(init);
-  const HRESULT hr = saveLink(linkPath, widen(target), widen(workingFolder), widen(arguments));
+  const HRESULT hr = saveLink(linkPath, target, orEmpty(workingFolder), orEmpty(arguments), icon);
   if (SUCCEEDED(init)) CoUninitialize();
   return SUCCEEDED(hr) ? 0 : static_cast<uint32_t>(hr);
+}
+
+uint32_t createShortcut(const wchar_t* linkPath, const char* target, const char* workingFolder,
+                        const char* arguments) {
+  if (target == nullptr) return static_cast<uint32_t>(E_INVALIDARG);
+  std::wstring wideTarget, wideFolder, wideArguments;
+  if (!toWide(target, &wideTarget) || !toWide(workingFolder ? workingFolder : "", &wideFolder) ||
+      !toWide(arguments ? arguments : "", &wideArguments)) {
+    return static_cast<uint32_t>(E_INVALIDARG);
+  }
+  return createShortcutW(linkPath, wideTarget.c_str(), wideFolder.c_str(), wideArguments.c_str(), nullptr);
 }

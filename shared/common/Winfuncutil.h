@@ -17,6 +17,7 @@ struct ShellFunctions {
   HMODULE shell32 = nullptr;
   HMODULE shfolder = nullptr;
   HRESULT(WINAPI* shGetFolderPathA)(HWND, int, HANDLE, DWORD, char*) = nullptr;
+  HRESULT(WINAPI* shGetFolderPathW)(HWND, int, HANDLE, DWORD, wchar_t*) = nullptr;
   int(WINAPI* shCreateDirectoryExA)(HWND, const char*, const SECURITY_ATTRIBUTES*) = nullptr;
   void(WINAPI* shChangeNotify)(LONG, UINT, const void*, const void*) = nullptr;
 };
@@ -37,6 +38,16 @@ struct ConfigManagerFunctions {
   DWORD(WINAPI* cmGetParent)(DWORD* parent, DWORD devInst, ULONG flags) = nullptr;
 };
 
+// Keeps DLLs out of the program's folder and the current folder: where the system offers it, only the
+// system folder is searched for DLLs loaded later (SetDefaultDllDirectories); else the current folder
+// is taken out of the search (SetDllDirectoryW(L"")). Each program calls this first. True when the
+// search is limited to the system folder.
+bool restrictDllSearch();
+
+// A system DLL by its full path in the system folder (never a copy beside the program); null when it
+// is missing. Loaded once per process and kept.
+HMODULE loadSystemModule(const char* name);
+
 const KernelFunctions& kernelFunctions();
 const ShellFunctions& shellFunctions();
 const SecurityFunctions& securityFunctions();
@@ -56,5 +67,6 @@ uint32_t cmGetParent(uint32_t devInst);
 BOOL setSecurityDescriptorControl(PSECURITY_DESCRIPTOR descriptor, SECURITY_DESCRIPTOR_CONTROL mask,
                                   SECURITY_DESCRIPTOR_CONTROL bits);
 HRESULT shGetFolderPathA(int folder, char path[MAX_PATH]);
+HRESULT shGetFolderPathW(int folder, wchar_t path[MAX_PATH]);
 int shCreateDirectoryExA(const char* path);
 void shChangeNotify(LONG event, UINT flags, const void* item1, const void* item2);

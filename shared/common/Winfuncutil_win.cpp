@@ -6,17 +6,6 @@
 
 namespace {
 
-// Only from the system folder: a DLL of the same name beside the installer (say, in a downloads
-// folder) must never be picked up instead.
-HMODULE loadSystemModule(const char* name) {
-  if (HMODULE loaded = GetModuleHandleA(name)) return loaded;
-  char folder[MAX_PATH];
-  const UINT n = GetSystemDirectoryA(folder, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return nullptr;
-  const std::string path = std::string(folder, n) + "\\" + name;
-  return LoadLibraryA(path.c_str());
-}
-
 template <typename F>
 void bind(HMODULE module, const char* name, F*& slot) {
   if (module == nullptr || slot != nullptr) return;
@@ -25,6 +14,36 @@ void bind(HMODULE module, const char* name, F*& slot) {
 }
 
 }  // namespace
+
+// Only from the system folder: a DLL of the same name beside the installer (say, in a downloads
+// folder) must never be picked up instead. A module already loaded counts only when it is the one
+// of the system folder.
+HMODULE loadSystemModule(const char* name) {
+  if (name == nullptr || *name == 0) return nullptr;
+  wchar_t folder[MAX_PATH];
+  const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  std::wstring path(folder, n);
+  path += L'\\';
+  for (const char* c = name; *c != 0; ++c) path += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+bool restrictDllSearch() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  using SetDllDirectoryWFn = BOOL(WINAPI*)(LPCWSTR);
+  // Kernel32 is always loaded from the system folder; both functions are newer than the oldest
+  // systems the programs start on, so they are looked up rather than imported.
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (kernel == nullptr) return false;
+  SetDefaultDllDirectoriesFn setDefault = nullptr;
+  SetDllDirectoryWFn setDirectory = nullptr;
+  bind(kernel, "SetDefaultDllDirectories", setDefault);
+  bind(kernel, "SetDllDirectoryW", setDirectory);
+  if (setDefault != nullptr && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return true;
+  if (setDirectory != nullptr) setDirectory(L"");
+  return false;
+}
 
 const KernelFunctions& kernelFunctions() {
   static const KernelFunctions table = [] {
@@ -44,6 +63,7 @@ const ShellFunctions& shellFunctions() {
     // The first module that has a function gives it.
     for (HMODULE m : {t.shell32, t.shfolder}) {
       bind(m, "SHGetFolderPathA", t.shGetFolderPathA);
+      bind(m, "SHGetFolderPathW", t.shGetFolderPathW);
       bind(m, "SHCreateDirectoryExA", t.shCreateDirectoryExA);
       bind(m, "SHChangeNotify", t.shChangeNotify);
     }
@@ -125,6 +145,12 @@ HRESULT shGetFolderPathA(int folder, char path[MAX_PATH]) {
   if (auto f = shellFunctions().shGetFolderPathA)
     return f(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path);
   return SHGetFolderPathA(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path);
+}
+
+HRESULT shGetFolderPathW(int folder, wchar_t path[MAX_PATH]) {
+  if (auto f = shellFunctions().shGetFolderPathW)
+    return f(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path);
+  return SHGetFolderPathW(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path);
 }
 
 int shCreateDirectoryExA(const char* path) {

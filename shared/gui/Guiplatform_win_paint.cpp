@@ -92,7 +92,7 @@ class GdiPainter : public Painter {
     if (native->bitmap == nullptr) return;
     HGDIOBJ old = SelectObject(source_, native->bitmap);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc_, dest.left, dest.top, dest.width, dest.height, source_, 0, 0, picture.width(),
+    GdiAlphaBlend(dc_, dest.left, dest.top, dest.width, dest.height, source_, 0, 0, picture.width(),
                picture.height(), blend);
     SelectObject(source_, old);
   }
@@ -102,7 +102,7 @@ class GdiPainter : public Painter {
     HDC source = canvasDc(canvas);
     const int w = canvas.width(), h = canvas.height();
     if (keyed) {
-      TransparentBlt(dc_, dest.left, dest.top, dest.width, dest.height, source, 0, 0, w, h,
+      GdiTransparentBlt(dc_, dest.left, dest.top, dest.width, dest.height, source, 0, 0, w, h,
                      canvas.pixel(0, h - 1));
     } else if (dest.width == w && dest.height == h) {
       BitBlt(dc_, dest.left, dest.top, w, h, source, 0, 0, SRCCOPY);

@@ -40,26 +40,27 @@ std::string applicationDataFolder(const char* name);
 // "<application data folder>\<name>.ini".
 std::string settingsFilePath(const char* name);
 
-// Creates the application data folder of name with its parents and gives the local Users group full
-// access to the maker folder and the application data folder. 0 or the system error code of the
-// folder creation; callers ignore it.
+// Creates the maker folder and the application data folder of name with their own protected access
+// list, or refuses when either is not the suite's (prepareAppDataFolder). 0 or the error; callers
+// ignore it.
 uint32_t prepareFolders(const char* name);
 
 // The value of key in section of the file, or defaultValue when the key is empty or the file, the
 // section or the key is missing.
 std::string readIniText(const char* file, const char* section, const char* key, const char* defaultValue);
 
-// Sets key in section of the file (created when missing; its folder too). When the stored value
-// (empty when missing) already equals value, the file is not touched. A written file is opened to
-// the local Users group. False when the file cannot be read or written or the entry cannot be
-// stored; callers ignore it.
+// Sets key in section of the file (its folder must exist). When the stored value (empty when missing)
+// already equals value, the file is not touched; otherwise the old file is deleted and a new one
+// created, which takes the access list of its folder. False when the file cannot be read or written
+// or the entry cannot be stored; callers ignore it.
 bool writeIniText(const char* file, const char* section, const char* key, const char* value);
 
 // The saved language code (key "Lang" of section "Display" of the settings file of "Velmora"),
-// or the empty text.
+// or the empty text; also when the folders are not the suite's (appDataFolderTrusted).
 std::string readLanguageSetting();
 
-// Saves code there (writeIniText); false without writing for a null or empty code.
+// Saves code there (writeIniText) after preparing the folders; false without writing for a null or
+// empty code or when the folders are refused.
 bool saveLanguageCode(const char* code);
 
 // Saves the current language's code (currentLanguageCode); nothing when there is no language.
