@@ -12,5 +12,5 @@ void setStandardMessageBoxCall(StandardMessageBoxCall call) { gCall = call; }
 
 int standardMessageBox(std::u16string_view text, uint32_t flags) {
   StandardMessageBoxCall call = gCall != nullptr ? gCall : systemStandardMessageBox;
-  return call(applicationWindow(), text, applicationCaption(), flags);
+  return call(msgDialogOwnerWindow(), text, applicationCaption(), flags);
 }

@@ -4,6 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-void* applicationWindow();
+void* msgDialogOwnerWindow();
 int systemStandardMessageBox(void* owner, std::u16string_view text, std::u16string_view caption,
                              uint32_t flags);

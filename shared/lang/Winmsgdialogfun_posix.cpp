@@ -8,7 +8,7 @@
 // No application window and no one to answer here: the text goes to the error output.
 std::u16string applicationCaption() { return {}; }
 
-void* applicationWindow() { return nullptr; }
+void* msgDialogOwnerWindow() { return nullptr; }
 
 int systemStandardMessageBox(void*, std::u16string_view text, std::u16string_view, uint32_t) {
   std::fprintf(stderr, "message: %s\n", utf8FromUtf16(text).c_str());

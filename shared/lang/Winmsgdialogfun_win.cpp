@@ -8,7 +8,7 @@
 
 std::u16string applicationCaption() { return application().title(); }
 
-void* applicationWindow() { return application().windowHandle(); }
+void* msgDialogOwnerWindow() { return application().windowHandle(); }
 
 int systemStandardMessageBox(void* owner, std::u16string_view text, std::u16string_view caption,
                              uint32_t flags) {
