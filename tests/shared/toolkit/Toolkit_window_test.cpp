@@ -146,7 +146,8 @@ TEST_F(ToolkitWindow, TheHotLookFollowsTheMouse) {
   EXPECT_TRUE(f.caption->FHot);
   EXPECT_EQ(f.caption->FCaptionLabel->font().colour, rgb(128, 0, 128));
   const DecodedImage hot = captureWindow(f.form.handle());
-  EXPECT_GT(pixelsLike(hot, {140, 40, 100, 24}, [](Colour c) { return closeTo(c, rgb(128, 0, 128), 40); }), 10);
+  EXPECT_GT(pixelsLike(hot, {140, 40, 100, 24}, [](Colour c) { return closeTo(c, rgb(128, 0, 128), 40); }),
+            10);
   mouseMove(f.form, {190, 100});
   pumpMessages(50);
   EXPECT_FALSE(f.caption->FHot);
@@ -209,12 +210,6 @@ TEST_F(ToolkitWindow, DraggingTheStripMovesTheWindowByTheMousesTravel) {
 
 // --- the message dialog --------------------------------------------------------------------------
 
-std::string screenshotPath(const std::string& name) {
-  const std::string folder = std::string("Z:") + VELMORA_SCREENSHOT_DIR;
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder + "/" + name + ".png";
-}
-
 class MsgDialogWindow : public ToolkitWindow {
  protected:
   void SetUp() override {
@@ -264,8 +259,9 @@ TEST_F(MsgDialogWindow, OnlyTheFirstButtonAnswersYes) {
   };
   for (const Case& c : cases) {
     whenShown(c.act);
-    EXPECT_EQ(AskYesNo(u"Nuvant Velmora Version 1.0 is already installed. Do you want to replace Version 1.0 ?"),
-              c.expected)
+    EXPECT_EQ(
+        AskYesNo(u"Nuvant Velmora Version 1.0 is already installed. Do you want to replace Version 1.0 ?"),
+        c.expected)
         << c.what;
     EXPECT_FALSE(IsWindowVisible(windowOf(*dialog->form))) << c.what;
   }
@@ -286,11 +282,13 @@ TEST_F(MsgDialogWindow, AQuestionInEnglishOverASetupWindow) {
     EXPECT_EQ(f.clientHeight(), 136);
     EXPECT_EQ(f.left(), main.left() + (main.width() - f.width()) / 2);
     EXPECT_FALSE(saveScreenshot(f, "msgdialog-question-eng").empty());
-    // The whole screen, as a person sees it: the dialog over the setup window.
-    const DecodedImage screen = captureWindow(GetDesktopWindow());
-    EXPECT_TRUE(savePng(screen, screenshotPath("screen-msgdialog-over-setup")));
+    // The whole screen as the X server shows it: the dialog over the setup window.
+    DecodedImage screen;
+    EXPECT_FALSE(saveScreenScreenshot("screen-msgdialog-over-setup", &screen).empty())
+        << "no picture of the screen (xwd of x11-apps)";
     EXPECT_TRUE(closeTo(pixelAt(screen, f.left() + f.width() - 20, f.top() + 12), rgb(163, 0, 0)));
     EXPECT_TRUE(closeTo(pixelAt(screen, f.left() + 8, f.top() + f.height() - 8), rgb(230, 230, 230)));
+    EXPECT_TRUE(closeTo(pixelAt(screen, main.left() + 300, main.top() + 12), rgb(163, 0, 0)));
     press(f, dialog->firstButton);
   });
   EXPECT_TRUE(AskYesNo(u"Nuvant Velmora setup is not complete. Are you sure you want to quit?"));
@@ -340,10 +338,11 @@ BoxCall gBox;
 
 TEST_F(MsgDialogWindow, WithoutTheDialogTheStandardBoxIsAsked) {
   DestroyMsgDialog();
-  setStandardMessageBoxCall([](void* owner, std::u16string_view text, std::u16string_view caption, uint32_t flags) {
-    gBox = {owner, std::u16string(text), std::u16string(caption), flags, gBox.calls + 1};
-    return flags & kMbYesNo ? kIdYes : kIdOk;
-  });
+  setStandardMessageBoxCall(
+      [](void* owner, std::u16string_view text, std::u16string_view caption, uint32_t flags) {
+        gBox = {owner, std::u16string(text), std::u16string(caption), flags, gBox.calls + 1};
+        return flags & kMbYesNo ? kIdYes : kIdOk;
+      });
   EXPECT_TRUE(AskYesNo(u"Quit?"));
   EXPECT_EQ(gBox.flags, uint32_t(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
   EXPECT_EQ(gBox.owner, application().windowHandle());

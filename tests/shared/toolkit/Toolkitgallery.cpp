@@ -120,7 +120,8 @@ ToolkitGallery buildToolkitGallery(Form& form) {
 
   // The hot and disabled columns.
   for (int i = 1; i < 3; ++i) {
-    TclCustomButton* column[] = {g.box[i], g.caption[i], g.image[i], g.check[0][i], g.check[1][i], g.check[2][i]};
+    TclCustomButton* column[] = {g.box[i],      g.caption[i],  g.image[i],
+                                 g.check[0][i], g.check[1][i], g.check[2][i]};
     for (TclCustomButton* b : column) {
       if (i == 1) {
         b->MouseEnter();
