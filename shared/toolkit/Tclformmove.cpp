@@ -2,7 +2,7 @@
 
 #include "Guiform.h"
 
-TclFormMove::TclFormMove(Container* owner) : owner_(owner) {
+TclFormMove::TclFormMove(Container*) {
   setAnchors(anchorLeft | anchorTop | anchorRight);
   setCursor(Cursor::move);
   onMouseDown = [this](const MouseEvent& e) { MouseDown(e); };

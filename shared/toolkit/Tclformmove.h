@@ -18,6 +18,4 @@ class TclFormMove : public Element {
   void MouseMove(const MouseEvent& e);
   void MouseUp(const MouseEvent& e);
   void moveParent(Point pos);
-
-  Container* owner_;
 };
