@@ -35,11 +35,3 @@ Colour pixelAt(const DecodedImage& image, int x, int y);
 bool savePng(const DecodedImage& image, const std::string& path);
 // The form's picture into <build>/screenshots/<name>.png; the path written, empty on failure.
 std::string saveScreenshot(Form& form, const std::string& name);
-
-// The whole X screen as the X server holds it (what a person sees), taken with the X tool xwd
-// (x11-apps), which Wine starts as a Unix program; empty when it could not be taken. Windows' own
-// view of the screen may differ from it under Wine.
-DecodedImage captureScreen();
-// The screen into <build>/screenshots/<name>.png (and into *screen when given); the path written,
-// empty on failure.
-std::string saveScreenScreenshot(const std::string& name, DecodedImage* screen = nullptr);

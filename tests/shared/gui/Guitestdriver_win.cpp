@@ -1,8 +1,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <utility>
-#include <vector>
 
 #include "Guiapplication.h"
 #include "Guitestdriver.h"
@@ -175,106 +173,10 @@ bool savePng(const DecodedImage& image, const std::string& path) {
   return std::fclose(f) == 0 && written;
 }
 
-namespace {
-
-std::string screenshotPath(const std::string& name) {
+std::string saveScreenshot(Form& form, const std::string& name) {
   // The build tree as Wine sees it: the Unix root is drive Z.
   const std::string folder = std::string("Z:") + VELMORA_SCREENSHOT_DIR;
   CreateDirectoryA(folder.c_str(), nullptr);
-  return folder + "/" + name + ".png";
-}
-
-uint32_t bigEndian(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-}
-
-int lowestBit(uint32_t mask) {
-  int n = 0;
-  while (mask != 0 && !(mask & 1)) mask >>= 1, ++n;
-  return n;
-}
-
-// An xwd file of a true-colour screen, 24 or 32 bits per pixel.
-DecodedImage decodeXwd(const std::vector<uint8_t>& b) {
-  DecodedImage image;
-  if (b.size() < 100) return image;
-  const uint32_t headerSize = bigEndian(b, 0), format = bigEndian(b, 8), width = bigEndian(b, 16),
-                 height = bigEndian(b, 20), byteOrder = bigEndian(b, 28), bitsPerPixel = bigEndian(b, 44),
-                 bytesPerLine = bigEndian(b, 48), red = bigEndian(b, 56), green = bigEndian(b, 60),
-                 blue = bigEndian(b, 64), colours = bigEndian(b, 76);
-  const size_t data = size_t(headerSize) + size_t(colours) * 12;
-  if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) ||
-      data + size_t(bytesPerLine) * height > b.size() || size_t(width) * bitsPerPixel / 8 > bytesPerLine) {
-    return image;
-  }
-  image.width = width;
-  image.height = height;
-  image.rgba.resize(size_t(width) * height * 4);
-  const size_t step = bitsPerPixel / 8;
-  for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint8_t* p = &b[data + size_t(y) * bytesPerLine + x * step];
-      uint32_t v = 0;
-      for (size_t i = 0; i < step; ++i) v |= uint32_t(p[i]) << (byteOrder == 0 ? 8 * i : 8 * (step - 1 - i));
-      uint8_t* out = &image.rgba[(size_t(y) * width + x) * 4];
-      out[0] = uint8_t((v & red) >> lowestBit(red));
-      out[1] = uint8_t((v & green) >> lowestBit(green));
-      out[2] = uint8_t((v & blue) >> lowestBit(blue));
-      out[3] = 255;
-    }
-  }
-  return image;
-}
-
-}  // namespace
-
-std::string saveScreenshot(Form& form, const std::string& name) {
-  const std::string path = screenshotPath(name);
+  const std::string path = folder + "/" + name + ".png";
   return savePng(captureWindow(form.handle()), path) ? path : std::string();
-}
-
-DecodedImage captureScreen() {
-  // What is drawn but not yet on the X server gets there first.
-  pumpMessages(50);
-  GdiFlush();
-  char unixFile[64];
-  std::snprintf(unixFile, sizeof(unixFile), "/tmp/velmora-screen-%lu.xwd", GetCurrentProcessId());
-  const std::string windowsFile = std::string("Z:") + unixFile;
-  DeleteFileA(windowsFile.c_str());
-  std::string command = std::string("Z:\\usr\\bin\\xwd -root -silent -out ") + unixFile;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  DecodedImage image;
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    return image;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  // The handle of a Unix program does not tell when it ends: the file is read until it is whole,
-  // while this thread goes on answering messages.
-  pumpUntil(
-      [&] {
-        FILE* f = std::fopen(windowsFile.c_str(), "rb");
-        if (f == nullptr) return false;
-        std::vector<uint8_t> bytes;
-        uint8_t chunk[65536];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), f)) > 0;)
-          bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(f);
-        image = decodeXwd(bytes);
-        return image.width > 0;
-      },
-      10000);
-  DeleteFileA(windowsFile.c_str());
-  return image;
-}
-
-std::string saveScreenScreenshot(const std::string& name, DecodedImage* screen) {
-  DecodedImage taken = captureScreen();
-  const std::string path = screenshotPath(name);
-  const bool saved = taken.width > 0 && savePng(taken, path);
-  if (screen != nullptr) *screen = std::move(taken);
-  return saved ? path : std::string();
 }
