@@ -1,6 +1,7 @@
 // The demo build's promise, through the real window: the program's machine and disk scan, the
-// two-bay station's bays ticked, Start confirmed with the typed code, the erase run to its end, and
-// one log per disk in the log folder on the desktop of the Wine prefix.
+// two-bay station's bays ticked, Start confirmed with the typed code (the dialog on the screen over
+// the main window), the erase run to its end, and one log per disk in the log folder on the desktop
+// of the Wine prefix.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -85,6 +86,9 @@ TEST(DemoErase, TheTwoBayStationIsErasedToTheEndWithALogPerDisk) {
   user.setHandler([&] {
     if (IsWindowVisible(static_cast<HWND>(FormList->handle())) == FALSE) return;
     user.setEnabled(false);
+    pumpMessages(50);
+    EXPECT_EQ(screenMismatch(FormList->handle()), "") << "the confirmation over the main window";
+    saveScreenScreenshot("screen-confirmation");
     typeText(*FormList->Edit_Chack, FormList->confirmationCode());
     click(*FormList, centreOf(FormList->ImgOk));
     confirmed = true;

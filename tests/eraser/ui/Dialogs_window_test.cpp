@@ -112,6 +112,8 @@ class DialogWindows : public ::testing::Test {
         userRan_ = true;
         userRanAt_ = GetTickCount();
         pumpMessages(50);
+        // Over the main window, the screen shows the dialog as it paints itself.
+        EXPECT_EQ(screenMismatch(window), "");
         user();
       } else if (GetTickCount() - userRanAt_ > 3000 && dialog.modalResult() == kModalNone) {
         ADD_FAILURE() << "the dialog is still open";

@@ -31,7 +31,15 @@ void chooseItem(ComboBox& combo, int index);
 
 // The client area of a window as it is on the screen (RGBA, opaque).
 DecodedImage captureWindow(void* window);
+// A rectangle of the whole screen (screen coordinates) as the display shows it: every window over
+// it, of any program, as it is stacked.
+DecodedImage captureScreen(const Rect& area);
+// Empty when the screen shows the window's client area as the window paints it; otherwise how many
+// pixels differ and the first of them.
+std::string screenMismatch(void* window);
 Colour pixelAt(const DecodedImage& image, int x, int y);
 bool savePng(const DecodedImage& image, const std::string& path);
 // The form's picture into <build>/screenshots/<name>.png; the path written, empty on failure.
 std::string saveScreenshot(Form& form, const std::string& name);
+// The whole screen into <build>/screenshots/<name>.png; the path written, empty on failure.
+std::string saveScreenScreenshot(const std::string& name);

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Guiapplication.h"
 #include "Guitestdriver.h"
@@ -113,32 +114,31 @@ void chooseItem(ComboBox& combo, int index) {
                reinterpret_cast<LPARAM>(window));
 }
 
-DecodedImage captureWindow(void* window) {
-  HWND w = static_cast<HWND>(window);
-  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  RECT client;
-  GetClientRect(w, &client);
+namespace {
+
+// What the device context shows in the rectangle, as RGBA.
+DecodedImage imageOf(HDC source, const RECT& r) {
   DecodedImage image;
-  if (client.right <= 0 || client.bottom <= 0) return image;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return image;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = client.right;
-  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HDC screen = GetDC(w);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC memory = CreateCompatibleDC(source);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+  BitBlt(memory, 0, 0, width, height, source, r.left, r.top, SRCCOPY);
   GdiFlush();
-  image.width = uint32_t(client.right);
-  image.height = uint32_t(client.bottom);
-  image.rgba.resize(size_t(image.width) * image.height * 4);
+  image.width = uint32_t(width);
+  image.height = uint32_t(height);
+  image.rgba.resize(size_t(width) * size_t(height) * 4);
   const uint8_t* p = static_cast<const uint8_t*>(bits);
-  for (size_t i = 0; i < size_t(image.width) * image.height; ++i) {
+  for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
     image.rgba[i * 4] = p[i * 4 + 2];
     image.rgba[i * 4 + 1] = p[i * 4 + 1];
     image.rgba[i * 4 + 2] = p[i * 4];
@@ -147,8 +147,70 @@ DecodedImage captureWindow(void* window) {
   SelectObject(memory, old);
   DeleteDC(memory);
   DeleteObject(bitmap);
-  ReleaseDC(w, screen);
   return image;
+}
+
+std::string screenshotPath(const std::string& name) {
+  // The build tree as Wine sees it: the Unix root is drive Z.
+  const std::string folder = std::string("Z:") + VELMORA_SCREENSHOT_DIR;
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder + "/" + name + ".png";
+}
+
+}  // namespace
+
+DecodedImage captureWindow(void* window) {
+  HWND w = static_cast<HWND>(window);
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT client;
+  GetClientRect(w, &client);
+  HDC dc = GetDC(w);
+  DecodedImage image = imageOf(dc, client);
+  ReleaseDC(w, dc);
+  return image;
+}
+
+DecodedImage captureScreen(const Rect& area) {
+  // The desktop's DC reads the display itself (under Wine the X root window with its children),
+  // so it shows what is on the screen, other programs' windows included.
+  HDC screen = GetDC(nullptr);
+  DecodedImage image = imageOf(screen, RECT{area.left, area.top, area.right(), area.bottom()});
+  ReleaseDC(nullptr, screen);
+  return image;
+}
+
+std::string screenMismatch(void* window) {
+  HWND w = static_cast<HWND>(window);
+  // A blinking caret would differ between the two pictures.
+  HideCaret(nullptr);
+  const DecodedImage own = captureWindow(w);
+  pumpMessages(50);
+  RECT client;
+  GetClientRect(w, &client);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  const DecodedImage shown = captureScreen({origin.x, origin.y, client.right, client.bottom});
+  ShowCaret(nullptr);
+  if (own.width == 0 || own.width != shown.width || own.height != shown.height)
+    return "no picture to compare";
+  int differing = 0;
+  Point first{};
+  for (int y = 0; y < int(own.height); ++y) {
+    for (int x = 0; x < int(own.width); ++x) {
+      const Colour a = pixelAt(own, x, y), b = pixelAt(shown, x, y);
+      const bool alike = std::abs(redOf(a) - redOf(b)) <= 8 && std::abs(greenOf(a) - greenOf(b)) <= 8 &&
+                         std::abs(blueOf(a) - blueOf(b)) <= 8;
+      if (!alike && differing++ == 0) first = {x, y};
+    }
+  }
+  if (differing == 0) return {};
+  const Colour a = pixelAt(own, first.x, first.y), b = pixelAt(shown, first.x, first.y);
+  char text[160];
+  std::snprintf(text, sizeof(text),
+                "%d of %u pixels differ, first at %d,%d: painted #%02X%02X%02X, on the screen #%02X%02X%02X",
+                differing, own.width * own.height, first.x, first.y, redOf(a), greenOf(a), blueOf(a),
+                redOf(b), greenOf(b), blueOf(b));
+  return text;
 }
 
 Colour pixelAt(const DecodedImage& image, int x, int y) {
@@ -174,9 +236,12 @@ bool savePng(const DecodedImage& image, const std::string& path) {
 }
 
 std::string saveScreenshot(Form& form, const std::string& name) {
-  // The build tree as Wine sees it: the Unix root is drive Z.
-  const std::string folder = std::string("Z:") + VELMORA_SCREENSHOT_DIR;
-  CreateDirectoryA(folder.c_str(), nullptr);
-  const std::string path = folder + "/" + name + ".png";
+  const std::string path = screenshotPath(name);
   return savePng(captureWindow(form.handle()), path) ? path : std::string();
+}
+
+std::string saveScreenScreenshot(const std::string& name) {
+  const std::string path = screenshotPath(name);
+  const Rect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return savePng(captureScreen(screen), path) ? path : std::string();
 }
