@@ -282,13 +282,11 @@ TEST_F(MsgDialogWindow, AQuestionInEnglishOverASetupWindow) {
     EXPECT_EQ(f.clientHeight(), 136);
     EXPECT_EQ(f.left(), main.left() + (main.width() - f.width()) / 2);
     EXPECT_FALSE(saveScreenshot(f, "msgdialog-question-eng").empty());
-    // The whole screen as the X server shows it: the dialog over the setup window.
-    DecodedImage screen;
-    EXPECT_FALSE(saveScreenScreenshot("screen-msgdialog-over-setup", &screen).empty())
-        << "no picture of the screen (xwd of x11-apps)";
-    EXPECT_TRUE(closeTo(pixelAt(screen, f.left() + f.width() - 20, f.top() + 12), rgb(163, 0, 0)));
-    EXPECT_TRUE(closeTo(pixelAt(screen, f.left() + 8, f.top() + f.height() - 8), rgb(230, 230, 230)));
-    EXPECT_TRUE(closeTo(pixelAt(screen, main.left() + 300, main.top() + 12), rgb(163, 0, 0)));
+    // What a person sees: the screen shows the dialog as it paints itself, over the setup window.
+    EXPECT_EQ(screenMismatch(f.handle()), "");
+    EXPECT_FALSE(saveScreenScreenshot("screen-msgdialog-over-setup").empty());
+    const DecodedImage screen = captureScreen({main.left(), main.top(), main.width(), main.height()});
+    EXPECT_TRUE(closeTo(pixelAt(screen, 300, 12), rgb(163, 0, 0)));
     press(f, dialog->firstButton);
   });
   EXPECT_TRUE(AskYesNo(u"Nuvant Velmora setup is not complete. Are you sure you want to quit?"));
