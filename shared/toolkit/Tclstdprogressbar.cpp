@@ -1,11 +1,14 @@
 #include "Tclstdprogressbar.h"
 
+#include <algorithm>
 #include <cstdio>
 
 int progressBarWidth(int frameWidth, float percent) {
   if (percent == 0) return 0;
-  // Truncated toward zero, as the cast does.
-  return int(double(frameWidth - 2) * double(percent) / 100.0);
+  const int inside = std::max(frameWidth - 2, 0);
+  // Truncated toward zero, as the cast does; never outside the frame, whatever a caller passes.
+  const double width = double(inside) * double(percent) / 100.0;
+  return width > 0 ? int(std::min(width, double(inside))) : 0;
 }
 
 std::u16string progressText(float percent) {

@@ -31,6 +31,7 @@ class TclStdProgressBar : public TclCustomProgressBar {
   Colour FTextColor = kBlack;
 };
 
-// The bar's width inside a frame of frameWidth at percent, and the text shown for it.
+// The bar's width inside a frame of frameWidth at percent (kept inside the frame for values past 0
+// to 100), and the text shown for it.
 int progressBarWidth(int frameWidth, float percent);
 std::u16string progressText(float percent);

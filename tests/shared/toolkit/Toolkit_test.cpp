@@ -73,6 +73,9 @@ TEST(Toolkit, ProgressBarPositionGivesBarWidthAndText) {
       {0, 0, u"0.00 %"},
       {33.333f, 149, u"33.33 %"},
       {42.5f, 191, u"42.50 %"},
+      // Past the range the bar stays inside the frame; the text says what was passed.
+      {150, 450, u"150.00 %"},
+      {-5, 0, u"-5.00 %"},
       {100, 450, u"100.00 %"},
   };
   Form form;
@@ -236,6 +239,22 @@ TEST_F(ImageButtons, MissingPicturesFallBackToTheNormalOne) {
   EXPECT_EQ(shown(b->FImage), 1);
   b->SetEnabled(false);
   EXPECT_EQ(shown(b->FImage), 1);
+}
+
+TEST_F(ImageButtons, AnUnchangedIdentifierIsNotLoadedAgain) {
+  auto* b = made<TclImageButton>(&form);
+  b->FImageNormal = 1;
+  b->FImageHot = 1;
+  b->SetParent(&form);
+  // Another picture under the same id: only a new load would show it.
+  setHeadlessResource(ResourceType::bitmap, 1, bitmapOf(30, 17));
+  b->MouseEnter();
+  EXPECT_EQ(shown(b->FImage), 1);
+  b->ShowImage(-1);  // kept, loads nothing: the picture stays
+  EXPECT_EQ(b->FCurrentImageId, -1);
+  EXPECT_EQ(shown(b->FImage), 1);
+  b->ShowImage(1);
+  EXPECT_EQ(shown(b->FImage), 20);
 }
 
 TEST_F(ImageButtons, PressedShowsTheDownPictureAndReleaseTheHotOne) {
