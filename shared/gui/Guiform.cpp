@@ -153,7 +153,11 @@ void Form::dragWith(Element& handle) {
     if (e.button == MouseButton::left) dragOrigin_ = e.pos;
   };
   handle.onMouseMove = [this](const MouseEvent& e) {
-    if (!(e.shift & shiftLeft) || windowState() == WindowState::maximised) return;
-    setBounds(left() + e.pos.x - dragOrigin_.x, top() + e.pos.y - dragOrigin_.y, width(), height());
+    if (e.shift & shiftLeft) dragBy(e.pos.x - dragOrigin_.x, e.pos.y - dragOrigin_.y);
   };
+}
+
+void Form::dragBy(int dx, int dy) {
+  if (windowState() == WindowState::maximised) return;
+  setBounds(left() + dx, top() + dy, width(), height());
 }

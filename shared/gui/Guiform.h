@@ -55,6 +55,8 @@ class Form : public Container {
   // A borderless form is moved by its title: left-button drags on handle move the form, except while
   // it is maximised. Takes the handle's mouse-down and mouse-move events.
   void dragWith(Element& handle);
+  // One step of such a drag: the form moves by the pointer's travel (not while maximised).
+  void dragBy(int dx, int dy);
 
   WindowState windowState() const;
   void minimise();
@@ -82,6 +84,8 @@ class Form : public Container {
   std::function<void()> onShow;      // before the form appears (lay it out here)
   std::function<void()> onActivate;  // each time it becomes the active window
   std::function<void()> onClose;
+  // A key pressed while the form itself has the keyboard (virtual-key code); true when handled.
+  std::function<bool(uint16_t key)> onKeyDown;
 
   // The window handle (a HWND on Windows); nullptr where there is none.
   void* handle() const;

@@ -426,6 +426,9 @@ LRESULT WinFormWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       form_.close();
       return 0;
+    case WM_KEYDOWN:
+      if (form_.onKeyDown && form_.onKeyDown(uint16_t(wParam))) return 0;
+      break;
     case WM_COMMAND:
       if (HIWORD(wParam) == CBN_SELCHANGE) {
         if (NativeControl* c = controlOf(reinterpret_cast<HWND>(lParam))) c->nativeChanged();

@@ -97,4 +97,8 @@ struct MouseEvent {
   Point pos;  // in the coordinates of the element that receives the event
 };
 
+// Virtual-key codes of the keys forms act on.
+constexpr uint16_t kKeyReturn = 0x0D;
+constexpr uint16_t kKeyEscape = 0x1B;
+
 enum class WindowState : uint8_t { normal, minimised, maximised };
