@@ -15,8 +15,9 @@ std::string removalBatchText(std::string_view uninstallerPath, std::string_view 
 std::wstring removalBatchPath();
 
 // Builds the batch for the install folder and creates it new at path (whatever was there is deleted
-// first). 0 or the error code; a path the system code page cannot spell is refused (1113), since the
-// command interpreter would read its replacement characters as wildcards.
+// first). 0 or the error code. A path the system code page cannot spell is written with its folder's
+// short name, and refused (1113) when that is not possible either: the command interpreter would
+// read replacement characters as wildcards.
 uint32_t WriteRemovalBatch(const std::wstring& path);
 
 // Writes the batch file and starts it hidden; nothing is started when it cannot be written. 0 or the

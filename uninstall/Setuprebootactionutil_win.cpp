@@ -13,12 +13,31 @@ namespace {
 
 // The path in the system code page; false when a character has no exact form there (a "?" in its
 // place is a wildcard to "del") or when the path holds a percent sign (a batch file expands it).
-bool systemCodePage(const std::wstring& path, std::string* out) {
-  if (path.empty() || path.find(L'%') != std::wstring::npos) return false;
-  return fromWide(path, out, kSystemCodePage);
+bool exactSpelling(const std::wstring& path, std::string* out) {
+  return !path.empty() && path.find(L'%') == std::wstring::npos && fromWide(path, out, kSystemCodePage);
+}
+
+// The short (8.3) form of an existing path, which the system gives in plain letters where the volume
+// keeps short names; empty when there is none.
+std::wstring shortPath(const std::wstring& path) {
+  wchar_t buffer[MAX_PATH] = {};
+  const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+  return length == 0 || length >= MAX_PATH ? std::wstring() : std::wstring(buffer, length);
+}
+
+// The path as the batch file can spell it: as it is, else in its short form, else (for a file not
+// made yet) its folder's short form and its own name.
+bool batchSpelling(const std::wstring& path, std::string* out) {
+  if (exactSpelling(path, out)) return true;
+  if (exactSpelling(shortPath(path), out)) return true;
+  const size_t slash = path.rfind(L'\\');
+  if (slash == std::wstring::npos) return false;
+  const std::wstring folder = shortPath(path.substr(0, slash));
+  return !folder.empty() && exactSpelling(folder + path.substr(slash), out);
 }
 
 }  // namespace
+
 std::wstring removalBatchPath() {
   const std::wstring common = commonAppDataFolderW();
   return common.empty() ? common : common + L"\\Velmora Delete Files.bat";
@@ -28,8 +47,8 @@ uint32_t WriteRemovalBatch(const std::wstring& path) {
   const std::wstring folder = InstallFolder();
   if (folder.empty() || path.empty()) return ERROR_PATH_NOT_FOUND;
   std::string uninstaller, installFolder, batch;
-  if (!systemCodePage(folder + L"\\Uninstall.exe", &uninstaller) || !systemCodePage(folder, &installFolder) ||
-      !systemCodePage(path, &batch)) {
+  if (!batchSpelling(folder + L"\\Uninstall.exe", &uninstaller) || !batchSpelling(folder, &installFolder) ||
+      !batchSpelling(path, &batch)) {
     return ERROR_NO_UNICODE_TRANSLATION;
   }
   const std::string text = removalBatchText(uninstaller, installFolder, batch);
