@@ -1,6 +1,7 @@
 // A stand-in for another program's application window: a top-level window of class "TApplication"
 // with the title given on the command line, that ends on the close request or after the given
-// number of milliseconds (0: never by itself). With "refuse" it ignores the close request.
+// number of milliseconds (0: never by itself). With "refuse" it ignores the close request. When
+// VELMORA_STANDIN_READY names a file, that file is created once the window exists.
 // Usage: application-standin.exe "<title>" [milliseconds] [refuse]
 #include <windows.h>
 // windows.h first: shellapi.h needs its types.
@@ -47,6 +48,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                 instance, nullptr);
   if (window == nullptr) return 4;
   if (lifetime != 0) SetTimer(window, 1, lifetime, nullptr);
+  wchar_t ready[MAX_PATH] = {};
+  if (GetEnvironmentVariableW(L"VELMORA_STANDIN_READY", ready, MAX_PATH) > 0) {
+    CloseHandle(CreateFileW(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  }
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
   return 0;

@@ -12,6 +12,7 @@
 
 #include "Appdatafolderutil.h"
 #include "Installprocessutil.h"
+#include "Regutil.h"
 #include "Resourceutil.h"
 #include "Setupprocessutil.h"
 #include "Setuprebootactionutil.h"
@@ -345,6 +346,50 @@ TEST_F(SetupRoutines, FileInTheWayOfTheInstallFolderFailsWithItsCode) {
   EXPECT_EQ(progress, (std::vector<int>{5, 50}));
   EXPECT_EQ(fileBytes(defaultFolder()), "not a folder");
   EXPECT_EQ(readValue(kEntryKey, L"DisplayName").type, 0u);
+}
+
+// The values the entry's writes name, in order, and the view of every key they open.
+std::vector<std::wstring> gWritten;
+std::vector<REGSAM> gOpenViews;
+LSTATUS WINAPI recordSetValue(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                              DWORD size) {
+  gWritten.push_back(name ? name : L"");
+  return RegSetValueExW(key, name, reserved, type, data, size);
+}
+LSTATUS WINAPI recordOpen(HKEY root, LPCWSTR subkey, DWORD options, REGSAM access, PHKEY key) {
+  gOpenViews.push_back(access & (KEY_WOW64_32KEY | KEY_WOW64_64KEY));
+  return RegOpenKeyExW(root, subkey, options, access, key);
+}
+LSTATUS WINAPI recordCreate(HKEY root, LPCWSTR subkey, DWORD reserved, LPWSTR cls, DWORD options,
+                            REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY key, LPDWORD disposition) {
+  gOpenViews.push_back(access & (KEY_WOW64_32KEY | KEY_WOW64_64KEY));
+  return RegCreateKeyExW(root, subkey, reserved, cls, options, access, security, key, disposition);
+}
+
+TEST_F(SetupRoutines, EntryValuesAreWrittenInTheirOrderOnlyWhenChangedInThe32BitView) {
+  const RegistryCalls saved = registryCalls();
+  registryCalls().setValueExW = recordSetValue;
+  registryCalls().openKeyExW = recordOpen;
+  registryCalls().createKeyExW = recordCreate;
+  gWritten.clear();
+  gOpenViews.clear();
+  const uint32_t first = WriteUninstallEntry(L"C:\\V\\Uninstall.exe", L"C:\\V\\Velmora.exe", 6569);
+  const std::vector<std::wstring> firstWrites = gWritten;
+  gWritten.clear();
+  const uint32_t second = WriteUninstallEntry(L"C:\\V\\Uninstall.exe", L"C:\\V\\Velmora.exe", 6569);
+  const std::vector<std::wstring> secondWrites = gWritten;
+  registryCalls() = saved;
+
+  EXPECT_EQ(first, 0u);
+  EXPECT_EQ(second, 0u);
+  EXPECT_EQ(firstWrites,
+            (std::vector<std::wstring>{L"DisplayName", L"UninstallString", L"DisplayIcon", L"Publisher",
+                                       L"DisplayVersion", L"VersionMajor", L"VersionMinor", L"EstimatedSize",
+                                       L"NoModify", L"NoRepair", L"QuietUninstallString"}));
+  EXPECT_TRUE(secondWrites.empty());
+  ASSERT_FALSE(gOpenViews.empty());
+  for (REGSAM view : gOpenViews) EXPECT_EQ(view, REGSAM(KEY_WOW64_32KEY));
+  EXPECT_EQ(readValue(kEntryKey, L"EstimatedSize").number(), 6569u);
 }
 
 TEST_F(SetupRoutines, ReplaceQuestionOnlyForANewerStoredVersion) {

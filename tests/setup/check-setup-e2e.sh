@@ -62,6 +62,17 @@ close_prefix() {
 }
 trap 'close_prefix' EXIT
 
+# Starts the stand-in window titled $1 (ending after $2 ms, 0 never) in the background, waits until
+# its window exists, and leaves its process id in standin_pid.
+start_standin() {
+  local ready=$prefix.ready.$RANDOM i
+  VELMORA_STANDIN_READY="Z:${ready//\//\\}" WINEDEBUG=-all wine "$standin" "$1" "${2:-0}" >/dev/null 2>&1 &
+  standin_pid=$!
+  for i in $(seq 1 100); do [ -e "$ready" ] && break; sleep 0.1; done
+  [ -e "$ready" ] || fail "the stand-in window '$1' did not come up"
+  rm -f "$ready"
+}
+
 run() {  # program args...: its exit code in $code
   code=0
   timeout 120 wine "$@" >/dev/null 2>&1 || code=$?
@@ -183,15 +194,13 @@ done
 
 scenario "a running eraser is asked to close, the installation and the removal go on"
 open_prefix
-wine "$standin" 'Nuvant Velmora ' >/dev/null 2>&1 & standin_pid=$!
-sleep 1
+start_standin 'Nuvant Velmora '
 run "$install" /silent
 [ "$code" = 0 ] || fail "Install.exe /silent exited $code"
 sleep 0.5
 ! kill -0 $standin_pid 2>/dev/null || fail "the eraser's window was not closed"
 expect_programs "$folder"
-wine "$standin" 'Nuvant Velmora ' >/dev/null 2>&1 & standin_pid=$!
-sleep 1
+start_standin 'Nuvant Velmora '
 run "C:\\Program Files\\Velmora\\Uninstall.exe" /silent
 [ "$code" = 0 ] || fail "Uninstall.exe /silent exited $code"
 sleep 0.5
@@ -200,9 +209,8 @@ expect_removed
 
 scenario "a second start while one runs ends with 0 and does nothing"
 open_prefix
-wine "$standin" 'Velmora Install' 20000 >/dev/null 2>&1 &
-wine "$standin" 'Velmora Uninstall' 20000 >/dev/null 2>&1 &
-sleep 1
+start_standin 'Velmora Install'
+start_standin 'Velmora Uninstall'
 run "$install" /silent
 [ "$code" = 0 ] || fail "the second installer exited $code"
 [ ! -e "$folder" ] || fail "the second installer installed"
@@ -213,8 +221,7 @@ run "$uninstaller" /silent
 
 scenario "the /Close wait ends only after the first uninstaller has gone"
 open_prefix
-wine "$standin" 'Velmora Uninstall' 3000 >/dev/null 2>&1 & standin_pid=$!
-sleep 0.5
+start_standin 'Velmora Uninstall' 3000
 start=$(date +%s%N)
 run "$uninstaller" /Close
 waited=$((($(date +%s%N) - start) / 1000000))
