@@ -3,12 +3,15 @@
 
 namespace {
 
-void appendLine(std::string* text, std::string_view line) {
-  text->append(line);
+// One line: before, the path in double quotation marks, after, CR LF.
+void appendLine(std::string* text, std::string_view before, std::string_view path, std::string_view after) {
+  text->append(before);
+  text->push_back('"');
+  text->append(path);
+  text->push_back('"');
+  text->append(after);
   text->append("\r\n");
 }
-
-std::string quoted(std::string_view path) { return "\"" + std::string(path) + "\""; }
 
 }  // namespace
 
@@ -16,9 +19,9 @@ std::string removalBatchText(std::string_view uninstallerPath, std::string_view 
                              std::string_view batchPath) {
   std::string text;
   // A batch file waits for each program it starts: the deletions run after the first uninstaller ended.
-  appendLine(&text, quoted(uninstallerPath) + " /Close");
-  appendLine(&text, "del " + quoted(uninstallerPath));
-  appendLine(&text, "rd " + quoted(installFolder));
-  appendLine(&text, "del " + quoted(batchPath));
+  appendLine(&text, "", uninstallerPath, " /Close");
+  appendLine(&text, "del ", uninstallerPath, "");
+  appendLine(&text, "rd ", installFolder, "");
+  appendLine(&text, "del ", batchPath, "");
   return text;
 }
