@@ -179,6 +179,7 @@ class SetupRoutines : public ::testing::Test {
     removeTree(removalBatchPath());
     resetInstallFolder();
     cancelRequested = false;
+    cancelAt = -1;
     progress.clear();
     setProgressSink([this](int percent) {
       progress.push_back(percent);
@@ -258,6 +259,8 @@ TEST_F(SetupRoutines, FreshInstallWritesProgramsEntryShortcutsAndSettings) {
   EXPECT_NE(settings.find(std::string("Lang=") + currentLanguageCode()), std::string::npos) << settings;
 
   // Nothing the installation made is open to a standard user.
+  // Wine keeps no access list of its own: it shows SYSTEM, the owner and Everyone as the file's Unix
+  // mode gives them, and a grant to Users leaves no trace, so this only bites on Windows.
   for (const std::wstring& path :
        {folder, folder + L"\\Velmora.exe", folder + L"\\Uninstall.exe", programsMenu(),
         programsMenu() + L"\\Nuvant Velmora.LNK", desktopLink(), commonAppDataFolderW() + L"\\NUVANT",
@@ -446,6 +449,32 @@ TEST_F(SetupRoutines, UninstallRemovesWhatTheInstallMadeAndKeepsOthers) {
   // Again: nothing left to remove is no error.
   progress.clear();
   EXPECT_EQ(UninstallProduct(), 0u);
+}
+
+TEST_F(SetupRoutines, UninstallCancelStopsBeforeTheNextRemoval) {
+  struct Case {
+    int cancelAt;
+    bool desktopLink, programLink, program;  // what is still there
+  };
+  const Case cases[] = {
+      {5, true, true, true},     // the close wait's report: nothing is removed
+      {40, false, true, true},   // after the desktop shortcut
+      {45, false, false, true},  // after the shortcuts: the eraser stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cancelAt);
+    SetUp();
+    ASSERT_EQ(InstallProduct(true, false), 0u);
+    resetInstallFolder();
+    progress.clear();
+    cancelAt = c.cancelAt;
+    EXPECT_EQ(UninstallProduct(), kErrorCancelled);
+    EXPECT_EQ(progress.back(), c.cancelAt);
+    EXPECT_EQ(exists(desktopLink()), c.desktopLink);
+    EXPECT_EQ(exists(programsMenu() + L"\\Nuvant Velmora.LNK"), c.programLink);
+    EXPECT_EQ(exists(defaultFolder() + L"\\Velmora.exe"), c.program);
+    EXPECT_TRUE(keyExists(kEntryKey, KEY_WOW64_32KEY));
+  }
 }
 
 TEST_F(SetupRoutines, RemovalBatchIsMadeNewWithTheFourLines) {
