@@ -283,6 +283,19 @@ run "C:\\Program Files\\Velmora\\Uninstall.exe" /silent
 [ "$(ls "$prefix.elsewhere")" = Velmora.ini ] || fail "something was written behind the link: $(ls "$prefix.elsewhere")"
 rm -rf "$prefix.elsewhere"
 
+scenario "a NUVANT made beforehand by another account is left alone by both programs"
+open_prefix
+mkdir -p "$appdata"
+echo "keep" >"$appdata/Velmora.ini"
+# Wine names the owner by the Unix owner: another account's folder.
+chown -R 4321:4321 "$C/ProgramData/NUVANT"
+run "$install" /silent
+[ "$code" = 0 ] || fail "Install.exe /silent exited $code"
+run "C:\\Program Files\\Velmora\\Uninstall.exe" /silent
+[ "$code" = 0 ] || fail "Uninstall.exe /silent exited $code"
+expect_gone_soon "$folder"
+[ "$(cat "$appdata/Velmora.ini" 2>&1)" = keep ] || fail "the settings file in the foreign folder was changed or removed"
+
 finish_scenario
 mkdir -p "$(dirname "$report")"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<testsuites tests="%d" failures="%d" disabled="0" errors="0" name="AllTests">\n</testsuites>\n' \
