@@ -21,8 +21,9 @@ uint32_t writeWholeFile(const char* path, const void* bytes, uint32_t count);
 // Reads a whole file of at most maxBytes. 0 or a system error code (*bytes left empty).
 uint32_t readWholeFile(const char* path, std::vector<uint8_t>* bytes, uint32_t maxBytes = 256u << 20);
 
-// Clear the attributes, then delete; a missing file or folder is no error. A folder that is not empty
-// reports its error.
+// Clear the read-only, hidden and system attributes, then delete; a link is deleted itself, never what
+// it points to. A missing file or folder is no error; every other failure (a file held open, a
+// folder not empty, a folder where a file is named or the reverse) is reported.
 uint32_t removeFileForce(const char* path);
 uint32_t removeFolderForce(const char* path);
 

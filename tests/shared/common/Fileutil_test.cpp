@@ -148,4 +148,103 @@ TEST(Fileutil, WideFileAndBytes) {
   EXPECT_EQ(writeFileBytes(nullptr, "x", 1), 0u);
 }
 
+// A folder name outside the system code page, as a Chinese user name on a German system.
+const std::wstring kForeign = L"\u7EF4\u5C14\u83AB\u62C9\u0D05";
+
+std::wstring wideOf(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+
+bool wideFileIs(const std::wstring& path, const std::string& content) {
+  std::vector<uint8_t> bytes;
+  return readWholeFileW(path.c_str(), &bytes) == 0 && std::string(bytes.begin(), bytes.end()) == content;
+}
+
+TEST(Fileutil, WidePathsOutsideTheCodePage) {
+  ScratchFolder root;
+  const std::wstring folder = wideOf(root.path()) + L"\\" + kForeign + L"\\Nuvant " + kForeign;
+  const std::wstring file = folder + L"\\Velmora.exe";
+  EXPECT_EQ(createFolderPathW(folder.c_str()), 0u);
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(ensureFolderW(folder.c_str()), 0u);
+  ASSERT_EQ(writeWholeFileW(file.c_str(), "MZ", 2), 0u);
+  EXPECT_TRUE(wideFileIs(file, "MZ"));
+  // A read-only copy is replaced.
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_EQ(writeWholeFileW(file.c_str(), "MZ2", 3), 0u);
+  EXPECT_TRUE(wideFileIs(file, "MZ2"));
+  EXPECT_EQ(ensureFolderW(file.c_str()), static_cast<uint32_t>(ERROR_FILE_EXISTS));
+  EXPECT_EQ(removeFolderForceW(folder.c_str()), static_cast<uint32_t>(ERROR_DIR_NOT_EMPTY));
+  EXPECT_EQ(removeFileForceW(file.c_str()), 0u);
+  EXPECT_EQ(removeFileForceW(file.c_str()), 0u);
+  EXPECT_EQ(removeFolderForceW(folder.c_str()), 0u);
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Fileutil, RemovalReportsWhatItCouldNotDo) {
+  ScratchFolder root;
+  makeFile(root / "file", "x");
+  ASSERT_TRUE(CreateDirectoryA((root / "folder").c_str(), nullptr));
+  EXPECT_EQ(removeFileForceW(wideOf(root / "folder").c_str()), static_cast<uint32_t>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(removeFolderForceW(wideOf(root / "file").c_str()), static_cast<uint32_t>(ERROR_DIRECTORY));
+  // A running program holds its file: the failure is reported, not taken for success.
+  HANDLE held =
+      CreateFileA((root / "file").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(removeFileForceW(wideOf(root / "file").c_str()), static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
+  CloseHandle(held);
+  EXPECT_TRUE(fileExists(root / "file"));
+}
+
+TEST(Fileutil, CreateNewFileReplacesWhateverWasThere) {
+  ScratchFolder root;
+  const std::wstring batch = wideOf(root.path()) + L"\\" + kForeign + L".bat";
+  struct Case {
+    const char* what;
+    void (*plant)(const std::wstring& path);
+  } cases[] = {
+      {"nothing", [](const std::wstring&) {}},
+      {"a file someone made",
+       [](const std::wstring& p) {
+         ASSERT_EQ(writeWholeFileW(p.c_str(), "evil\r\nevil\r\nevil\r\n", 15), 0u);
+       }},
+      {"a read-only hidden file",
+       [](const std::wstring& p) {
+         ASSERT_EQ(writeWholeFileW(p.c_str(), "evil", 4), 0u);
+         SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+       }},
+      {"an empty folder", [](const std::wstring& p) { ASSERT_TRUE(CreateDirectoryW(p.c_str(), nullptr)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant(batch);
+    ASSERT_EQ(createNewFileW(batch.c_str(), "del x\r\n", 7), 0u);
+    EXPECT_TRUE(wideFileIs(batch, "del x\r\n"));
+    EXPECT_EQ(GetFileAttributesW(batch.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_EQ(removeFileForceW(batch.c_str()), 0u);
+  }
+}
+
+TEST(Fileutil, CreateNewFileFailsRatherThanWriteIntoAnother) {
+  ScratchFolder root;
+  const std::wstring batch = wideOf(root / "Velmora Delete Files.bat");
+  // Held open by its maker, without sharing deletion: it cannot be replaced, and is not written into.
+  ASSERT_EQ(writeWholeFileW(batch.c_str(), "theirs", 6), 0u);
+  HANDLE held = CreateFileW(batch.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_NE(createNewFileW(batch.c_str(), "del x\r\n", 7), 0u);
+  CloseHandle(held);
+  EXPECT_TRUE(wideFileIs(batch, "theirs"));
+  // A folder with something inside stays, and so does what is inside.
+  const std::wstring folder = wideOf(root / "folder.bat");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_EQ(writeWholeFileW((folder + L"\\kept").c_str(), "k", 1), 0u);
+  EXPECT_EQ(createNewFileW(folder.c_str(), "x", 1), static_cast<uint32_t>(ERROR_DIR_NOT_EMPTY));
+  EXPECT_TRUE(wideFileIs(folder + L"\\kept", "k"));
+  // No folder to put it in.
+  EXPECT_EQ(createNewFileW(wideOf(root / "missing\\x.bat").c_str(), "x", 1),
+            static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(createNewFileW(L"", "x", 1), static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
+}
+
 }  // namespace

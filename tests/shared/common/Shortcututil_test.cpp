@@ -90,4 +90,51 @@ TEST(Shortcututil, FailuresAreResultCodes) {
   EXPECT_EQ(createShortcut(L"", kTarget, nullptr, nullptr), static_cast<uint32_t>(E_INVALIDARG));
 }
 
+// Every text in UTF-16, with names outside the system code page (link, working folder, icon), and an
+// icon from another file. Written where VELMORA_LNK_OUT says too, for the lnkinfo check. The target
+// stays in the code page here: Wine's shell link stores the target path and its shell items in the
+// code page only (Windows stores them in UTF-16 as well).
+TEST(Shortcututil, WideLinkWithItsOwnIcon) {
+  const std::wstring folder = L"C:\\VelmoraShortcutTest\\\u7EF4\u5C14\u83AB\u62C9";
+  const std::wstring target = L"C:\\VelmoraShortcutTest\\Velmora.exe";
+  const std::wstring icon = folder + L"\\Uninstall.exe";
+  CreateDirectoryA(kTargetFolder, nullptr);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  for (const std::wstring& program : {target, icon}) {
+    HANDLE file = CreateFileW(program.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  ScratchFolder scratch;
+  const char* out = std::getenv("VELMORA_LNK_OUT");
+  const std::wstring linkFolder = wide(out != nullptr && *out != 0 ? std::string(out) : scratch.path());
+  const std::wstring linkPath = linkFolder + L"\\\u7EF4 Velmora.LNK";
+
+  ASSERT_EQ(createShortcutW(linkPath.c_str(), target.c_str(), folder.c_str(), L"/silent", icon.c_str()), 0u);
+  LinkFields fields;
+  ASSERT_TRUE(readLink(linkPath, &fields));
+  EXPECT_EQ(fields.path, target);
+  EXPECT_EQ(fields.folder, folder);
+  EXPECT_EQ(fields.arguments, L"/silent");
+  EXPECT_EQ(fields.icon, icon);
+  EXPECT_EQ(fields.iconIndex, 0);
+  EXPECT_EQ(fields.show, SW_SHOWNORMAL);
+  // Without an icon file the target's own; without a target nothing is saved.
+  ASSERT_EQ(createShortcutW(linkPath.c_str(), target.c_str(), nullptr, nullptr, nullptr), 0u);
+  ASSERT_TRUE(readLink(linkPath, &fields));
+  EXPECT_EQ(fields.icon, target);
+  EXPECT_EQ(fields.folder, L"");
+  EXPECT_EQ(createShortcutW(linkPath.c_str(), L"", nullptr, nullptr, nullptr),
+            static_cast<uint32_t>(E_INVALIDARG));
+  if (out == nullptr) {
+    DeleteFileW(icon.c_str());
+    RemoveDirectoryW(folder.c_str());
+  }
+  // Rewritten for the lnkinfo check with every field.
+  if (out != nullptr) {
+    ASSERT_EQ(createShortcutW(linkPath.c_str(), target.c_str(), folder.c_str(), L"/silent", icon.c_str()),
+              0u);
+  }
+}
+
 }  // namespace

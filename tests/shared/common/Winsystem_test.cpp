@@ -9,6 +9,7 @@
 #include "Securityutil.h"
 #include "Shellfolderutil.h"
 #include "Syshelptest.h"
+#include "Widetextutil.h"
 #include "Winfuncutil.h"
 #include "Winversionutil.h"
 
@@ -117,6 +118,54 @@ TEST(Shellfolderutil, FoldersOfTheSystem) {
   EXPECT_NE(lower(programsFolder()).find("programdata"), std::string::npos);
   EXPECT_EQ(shellFolderPath(0x7F), "");  // no such folder number
   notifyFolderChanged(L"C:\\");          // no crash, no wait
+}
+
+TEST(Shellfolderutil, WideFoldersAreDrivePathsOrNothing) {
+  EXPECT_EQ(programFilesFolderW(), widen(programFilesFolder()));
+  EXPECT_EQ(commonDesktopFolderW(), widen(commonDesktopFolder()));
+  EXPECT_EQ(programsFolderW(), widen(programsFolder()));
+  EXPECT_NE(commonAppDataFolderW().find(L"ProgramData"), std::wstring::npos);
+  EXPECT_EQ(shellFolderPathW(0x7F), L"");
+  // What the system answers counts only as a drive or network path; anything else would land in
+  // the current folder or at the root of the current drive.
+  struct Case {
+    const wchar_t* path;
+    bool absolute;
+  } cases[] = {
+      {L"C:\\ProgramData", true},
+      {L"d:/x", true},
+      {L"\\\\server\\share", true},
+      {L"", false},
+      {L"\\Users\\Public", false},
+      {L"C:", false},
+      {L"C:relative", false},
+      {L"Desktop", false},
+      {L"\\\\", false},
+      {L"\\\\\\x", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isAbsoluteFolderPath(c.path), c.absolute) << std::string(c.path, c.path + wcslen(c.path));
+  }
+}
+
+TEST(Widetextutil, ConversionsSayWhenACharacterIsLost) {
+  std::wstring wide;
+  std::string bytes;
+  EXPECT_TRUE(toWide("C:\\Program Files\\Nuvant", &wide));
+  EXPECT_EQ(wide, L"C:\\Program Files\\Nuvant");
+  EXPECT_TRUE(toWide("\xE7\xBB\xB4", &wide, kUtf8CodePage));
+  EXPECT_EQ(wide, L"\u7EF4");
+  EXPECT_FALSE(toWide("\xE7\xBB", &wide, kUtf8CodePage));  // cut off
+  EXPECT_TRUE(wide.empty());
+  EXPECT_TRUE(fromWide(L"\u7EF4\u0D05", &bytes, kUtf8CodePage));
+  EXPECT_EQ(bytes, "\xE7\xBB\xB4\xE0\xB4\x85");
+  // A Malayalam letter is in no single-byte or East Asian code page: never a "?".
+  EXPECT_FALSE(fromWide(L"C:\\\u0D05", &bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(narrow(L"C:\\\u0D05"), "");
+  EXPECT_TRUE(fromWide(L"", &bytes));
+  EXPECT_EQ(narrow(L"plain"), "plain");
+  EXPECT_EQ(widen(std::string("a\0b", 3)), std::wstring(L"a\0b", 3));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "Appsetupiniutil.h"
@@ -115,6 +116,31 @@ TEST(SettingsFile, ReadGivesTheDefaultWhenAnythingIsMissing) {
   EXPECT_EQ(readIniText(file.c_str(), "Other", "Lang", "dflt"), "dflt");
   EXPECT_EQ(readIniText((file + "\\nothing.ini").c_str(), "Display", "Lang", "dflt"), "dflt");
   DeleteFileA(file.c_str());
+}
+
+// Set up by check-planted-appdata.sh: a NUVANT folder someone else made, or a link in place of
+// NUVANT or NUVANT\Velmora, with a settings file naming "DEU" behind it. The program neither reads
+// that file nor writes anything there.
+TEST(SettingsFile, PlantedFoldersAreLeftAlone) {
+  if (std::getenv("VELMORA_PLANTED_APPDATA") == nullptr) GTEST_SKIP() << "needs a prepared prefix";
+  EXPECT_EQ(readLanguageSetting(), "");
+  EXPECT_NE(prepareFolders("Velmora"), 0u);
+  EXPECT_FALSE(saveLanguageCode("CHT"));
+  EXPECT_EQ(readLanguageSetting(), "");
+}
+
+TEST(SettingsFile, ALanguageChangeReplacesAFileOpenedToUsers) {
+  ASSERT_EQ(prepareFolders("Velmora"), 0u);
+  const std::string file = settingsFilePath("Velmora");
+  putFile(file, "[Display]\r\nLang=ENG\r\n");
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(saveLanguageCode("IDS"));
+  EXPECT_EQ(fileText(file), "[Display]\r\nLang=IDS\r\n");
+  // Folders gone since the start are made again before the file is written.
+  DeleteFileA(file.c_str());
+  RemoveDirectoryA(applicationDataFolder("Velmora").c_str());
+  ASSERT_TRUE(saveLanguageCode("CHS"));
+  EXPECT_EQ(readLanguageSetting(), "CHS");
 }
 
 }  // namespace
