@@ -159,8 +159,9 @@ uint32_t InstallProduct(bool desktopShortcut, bool autoLaunch, bool* restartRequ
   SetProgress(53);
 
   if (cancelled()) return kErrorCancelled;
-  const std::wstring startMenu =
-      programsFolderW().empty() ? std::wstring() : programsFolderW() + L"\\" + kShortcutName;
+  // An empty shell folder is an error (CreateShortcut refuses it), never a path of the current drive.
+  const std::wstring programs = programsFolderW();
+  const std::wstring startMenu = programs.empty() ? std::wstring() : programs + L"\\" + kShortcutName;
   if (!isWindows8OrLater()) {
     if (uint32_t error = CreateShortcut(uninstallerPath, L"Uninstall", startMenu)) return error;
     SetProgress(54);
