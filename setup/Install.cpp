@@ -24,9 +24,8 @@ bool CheckEnvironment(bool familyOnly) {
   const EnvironmentVerdict verdict = classifyEnvironment(loadWindowsVersion());
   if (familyOnly ? verdict.familyPassed : verdict.supported) return true;
   if (!silentMode) {
-    const std::u16string name = utf16FromUtf8(verdict.windowsName ? verdict.windowsName : "");
-    if (const char16_t* text = formatProductText(lookupText(20012), u"Velmora", name.c_str()))
-      showError(text);
+    const std::u16string text = environmentRefusalText(verdict);
+    if (!text.empty()) showError(text);
   }
   return false;
 }

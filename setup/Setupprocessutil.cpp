@@ -1,6 +1,9 @@
 // The plain rules of the program start and the environment check.
 #include "Setupprocessutil.h"
 
+#include "Textformatutil.h"
+#include "Winmsglistutil.h"
+
 namespace {
 
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
@@ -41,6 +44,12 @@ EnvironmentVerdict classifyEnvironment(const WindowsVersion& version) {
   verdict.supported = version.major < 10 || (version.major == 10 && version.minor == 0);
   if (!verdict.supported) verdict.windowsName = "This Windows version";
   return verdict;
+}
+
+std::u16string environmentRefusalText(const EnvironmentVerdict& verdict) {
+  const std::u16string name = utf16FromUtf8(verdict.windowsName != nullptr ? verdict.windowsName : "");
+  const char16_t* text = formatProductText(lookupText(20012), u"Velmora", name.c_str());
+  return text != nullptr ? std::u16string(text) : std::u16string();
 }
 
 std::u16string folderOfUninstallString(std::u16string_view uninstallString) {

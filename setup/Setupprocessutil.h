@@ -42,6 +42,9 @@ struct EnvironmentVerdict {
   const char* windowsName = nullptr;
 };
 EnvironmentVerdict classifyEnvironment(const WindowsVersion& version);
+// Text 20012 of the current language filled with "Velmora" and the refused Windows' name; empty when
+// the language has no such text.
+std::u16string environmentRefusalText(const EnvironmentVerdict& verdict);
 
 // The folder of an earlier installation from its "UninstallString" (everything before the last
 // backslash); empty when the value names no folder.

@@ -423,6 +423,21 @@ TEST_F(SetupRoutines, ReplaceQuestionOnlyForANewerStoredVersion) {
             u"Velmora Version 1.05.00 is already installed. Do you want to replace Version 1.03.02 ?");
 }
 
+TEST_F(SetupRoutines, RefusedWindowsIsNamedInText20012) {
+  ASSERT_TRUE(selectLanguageByCode("ENG"));
+  struct Case {
+    WindowsVersionFacts facts;  // platform, major, minor, build, product type, architecture
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {{2, 5, 0, 2195, 1, 0}, u"Velmora does not support Windows 2000."},
+      {{2, 10, 1, 0, 1, 9}, u"Velmora does not support This Windows version."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(environmentRefusalText(classifyEnvironment(classifyWindowsVersion(c.facts))), c.text);
+  }
+}
+
 TEST_F(SetupRoutines, UninstallRemovesWhatTheInstallMadeAndKeepsOthers) {
   ASSERT_EQ(InstallProduct(true, false), 0u);
   setNumber(L"Software\\NUVANT\\Velmora", L"Version", 10302);
