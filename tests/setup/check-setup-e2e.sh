@@ -287,14 +287,17 @@ scenario "a NUVANT made beforehand by another account is left alone by both prog
 open_prefix
 mkdir -p "$appdata"
 echo "keep" >"$appdata/Velmora.ini"
-# Wine names the owner by the Unix owner: another account's folder.
-chown -R 4321:4321 "$C/ProgramData/NUVANT"
-run "$install" /silent
-[ "$code" = 0 ] || fail "Install.exe /silent exited $code"
-run "C:\\Program Files\\Velmora\\Uninstall.exe" /silent
-[ "$code" = 0 ] || fail "Uninstall.exe /silent exited $code"
-expect_gone_soon "$folder"
-[ "$(cat "$appdata/Velmora.ini" 2>&1)" = keep ] || fail "the settings file in the foreign folder was changed or removed"
+# Wine names the owner by the Unix owner: another account's folder (only root can make one).
+if chown -R 4321:4321 "$C/ProgramData/NUVANT" 2>/dev/null; then
+  run "$install" /silent
+  [ "$code" = 0 ] || fail "Install.exe /silent exited $code"
+  run "C:\\Program Files\\Velmora\\Uninstall.exe" /silent
+  [ "$code" = 0 ] || fail "Uninstall.exe /silent exited $code"
+  expect_gone_soon "$folder"
+  [ "$(cat "$appdata/Velmora.ini" 2>&1)" = keep ] || fail "the settings file in the foreign folder was changed or removed"
+else
+  echo "  skipped: giving the folder another owner needs root"
+fi
 
 finish_scenario
 mkdir -p "$(dirname "$report")"
