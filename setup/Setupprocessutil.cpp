@@ -1,0 +1,59 @@
+// The plain rules of the program start and the environment check.
+#include "Setupprocessutil.h"
+
+#include "Textformatutil.h"
+#include "Winmsglistutil.h"
+
+namespace {
+
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
+
+}  // namespace
+
+std::u16string commandLineArguments(std::u16string_view commandLine) {
+  size_t i = 0;
+  if (!commandLine.empty() && commandLine[0] == u'"') {
+    const size_t close = commandLine.find(u'"', 1);
+    i = close == std::u16string_view::npos ? commandLine.size() : close + 1;
+  }
+  while (i < commandLine.size() && commandLine[i] != u' ' && commandLine[i] != u'\t') ++i;
+  // The one blank that separates the name from the arguments.
+  if (i < commandLine.size()) ++i;
+  return std::u16string(commandLine.substr(i));
+}
+
+bool isSilentOption(std::u16string_view arguments) {
+  constexpr std::u16string_view kSilent = u"/silent";
+  if (arguments.size() != kSilent.size()) return false;
+  for (size_t i = 0; i < kSilent.size(); ++i) {
+    if (asciiLower(arguments[i]) != kSilent[i]) return false;
+  }
+  return true;
+}
+
+bool isCloseOption(std::u16string_view arguments) { return arguments == u"/Close"; }
+
+EnvironmentVerdict classifyEnvironment(const WindowsVersion& version) {
+  EnvironmentVerdict verdict;
+  verdict.familyPassed = version.generation >= 5 && version.generation <= kGenerationServer2016 &&
+                         (version.processor == 0 || version.processor == 1);
+  if (!verdict.familyPassed) {
+    verdict.windowsName = windowsGenerationName(version.generation, version.processor, version.server);
+    return verdict;
+  }
+  verdict.supported = version.major < 10 || (version.major == 10 && version.minor == 0);
+  if (!verdict.supported) verdict.windowsName = "This Windows version";
+  return verdict;
+}
+
+std::u16string environmentRefusalText(const EnvironmentVerdict& verdict) {
+  const std::u16string name = utf16FromUtf8(verdict.windowsName != nullptr ? verdict.windowsName : "");
+  const char16_t* text = formatProductText(lookupText(20012), u"Velmora", name.c_str());
+  return text != nullptr ? std::u16string(text) : std::u16string();
+}
+
+std::u16string folderOfUninstallString(std::u16string_view uninstallString) {
+  const size_t slash = uninstallString.rfind(u'\\');
+  if (slash == std::u16string_view::npos) return {};
+  return std::u16string(uninstallString.substr(0, slash));
+}

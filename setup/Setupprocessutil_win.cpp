@@ -1,0 +1,92 @@
+// The process services on Windows: install folder, closing the eraser, progress, errors, instances.
+#include <windows.h>
+
+#include "Guiapplication.h"
+#include "Regutil.h"
+#include "Setupprocessutil.h"
+#include "Setupwide.h"
+#include "Shellfolderutil.h"
+#include "Textformatutil.h"
+#include "Winmsglistutil.h"
+
+bool cancelRequested = false;
+bool silentMode = false;
+
+namespace {
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora";
+
+std::wstring gInstallFolder;
+ProgressSink gProgressSink;
+
+}  // namespace
+
+const std::wstring& InstallFolder() {
+  if (!gInstallFolder.empty()) return gInstallFolder;
+  const std::wstring stored =
+      readStringValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", nullptr, RegView::view32);
+  gInstallFolder = wideOf(folderOfUninstallString(u16Of(stored)));
+  if (gInstallFolder.empty()) {
+    const std::wstring programFiles = programFilesFolderW();
+    if (!programFiles.empty()) gInstallFolder = programFiles + L"\\Velmora";
+  }
+  return gInstallFolder;
+}
+
+void resetInstallFolder() { gInstallFolder.clear(); }
+
+void setProgressSink(ProgressSink sink) { gProgressSink = std::move(sink); }
+
+void SetProgress(int percent) {
+  if (!gProgressSink) return;
+  gProgressSink(percent);
+  application().processMessages();
+}
+
+uint32_t CloseRunningCopy(std::u16string_view title, int base, int span) {
+  int step = 0;
+  while (!cancelRequested) {
+    void* window = findApplicationWindow(title);
+    if (window == nullptr) {
+      SetProgress(base + span);
+      return 0;
+    }
+    bringApplicationToFront(window);
+    requestApplicationClose(window);
+    for (int i = 0; i < 20; ++i) {
+      application().processMessages();
+      Sleep(50);
+    }
+    SetProgress(base + step);
+    if (step < span) ++step;
+  }
+  return kErrorCancelled;
+}
+
+void showStepError(uint32_t error) {
+  if (error == 0 || error == kErrorCancelled || silentMode) return;
+  std::u16string text;
+  if (error <= 0x7FFFFFFFu) {
+    if (const char16_t* own = lookupText(int32_t(error))) text = own;
+  }
+  if (text.empty()) text = systemMessageText(0, error, nullptr);
+  if (text.empty()) text = u"Error " + utf16FromUtf8(std::to_string(error));
+  MessageBoxW(nullptr, wideOf(text).c_str(), wideOf(application().title()).c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::u16string programArguments() { return commandLineArguments(u16Of(GetCommandLineW())); }
+
+bool anotherInstanceRuns(std::u16string_view title, std::u16string_view arguments) {
+  silentMode = isSilentOption(arguments);
+  if (void* other = findApplicationWindow(title)) {
+    bringApplicationToFront(other);
+    return true;
+  }
+  application().setTitle(title);
+  application().windowHandle();
+  return false;
+}
+
+void waitForUninstallerToEnd() {
+  while (findApplicationWindow(kUninstallTitle) != nullptr) Sleep(30);
+}

@@ -1,0 +1,14 @@
+#include "Setuprebootactionutil.h"
+
+#include <gtest/gtest.h>
+
+TEST(Removalbatch, FourLinesEndingCrLfAndNothingElse) {
+  const std::string text =
+      removalBatchText("C:\\Program Files\\Velmora\\Uninstall.exe", "C:\\Program Files\\Velmora",
+                       "C:\\ProgramData\\Velmora Delete Files.bat");
+  EXPECT_EQ(text,
+            "\"C:\\Program Files\\Velmora\\Uninstall.exe\" /Close\r\n"
+            "del \"C:\\Program Files\\Velmora\\Uninstall.exe\"\r\n"
+            "rd \"C:\\Program Files\\Velmora\"\r\n"
+            "del \"C:\\ProgramData\\Velmora Delete Files.bat\"\r\n");
+}
