@@ -1,6 +1,5 @@
 #include <windows.h>
-// windows.h first: aclapi.h needs its types.
-#include <aclapi.h>
+// windows.h first: sddl.h needs its types.
 #include <sddl.h>
 
 #include <vector>
@@ -87,7 +86,8 @@ uint32_t createProtected(const std::wstring& path) {
 }
 
 // Gives a folder we trust the protected list again (an older version opened it to users), through a
-// handle to the folder itself, checked once more.
+// handle to the folder itself, checked once more. The list is marked protected ("D:P"), so nothing of
+// the all-users folder is inherited.
 uint32_t protectExisting(const std::wstring& path) {
   HANDLE folder = openFolder(path, READ_CONTROL | WRITE_DAC);
   if (folder == INVALID_HANDLE_VALUE) return GetLastError();
@@ -100,18 +100,12 @@ uint32_t protectExisting(const std::wstring& path) {
   } else if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kProtectedList, SDDL_REVISION_1,
                                                                    &descriptor, nullptr)) {
     error = GetLastError();
-  } else {
-    BOOL present = FALSE, defaulted = FALSE;
-    ACL* acl = nullptr;
-    if (!GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted)) {
-      error = GetLastError();
-    } else {
-      error = SetSecurityInfo(folder, SE_FILE_OBJECT,
-                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, acl, nullptr);
-    }
-    LocalFree(descriptor);
+  } else if (!SetKernelObjectSecurity(folder, DACL_SECURITY_INFORMATION, descriptor)) {
+    // Set on this folder alone: a propagation to what is inside would follow a link someone put
+    // there while the folder was open to users, and rewrite the access of another folder.
+    error = GetLastError();
   }
+  if (descriptor != nullptr) LocalFree(descriptor);
   CloseHandle(folder);
   return error;
 }
