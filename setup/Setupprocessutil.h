@@ -69,8 +69,9 @@ void setProgressSink(ProgressSink sink);
 // Reports percent and lets waiting window messages run.
 void SetProgress(int percent);
 
-// Closes the running eraser (its application window titled title) and waits for it, reporting progress
-// from base to base + span. 0, or 1223 when cancelRequested is set.
+// Closes the running eraser (its application window titled title) and waits for it, its process included
+// (for a few seconds after the window), reporting progress from base to base + span. 0, or 1223 when
+// cancelRequested is set.
 uint32_t CloseRunningCopy(std::u16string_view title, int base, int span);
 
 // Shows the error of a failed step: nothing for 0 or 1223 or in silent mode; the language text of that
@@ -87,5 +88,6 @@ std::u16string programArguments();
 bool anotherInstanceRuns(std::u16string_view title, std::u16string_view arguments);
 
 // The second uninstaller's wait ("/Close"): until no application window titled "Velmora Uninstall"
-// is open, sleeping between looks.
+// is open and the process that had it has ended (for a few seconds after the window), sleeping
+// between looks.
 void waitForUninstallerToEnd();

@@ -19,6 +19,24 @@ constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersi
 std::wstring gInstallFolder;
 ProgressSink gProgressSink;
 
+// How long a program may still run once its window is gone before the caller goes on (and a file
+// still in use then fails with its own error).
+constexpr DWORD kProcessEndWaitMs = 10000;
+
+// The process behind a window, to wait for: a window goes before its process does, and Windows keeps
+// a running program's file (and its folder) until the process has really ended.
+HANDLE processOfWindow(void* window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(static_cast<HWND>(window), &id);
+  return id == 0 ? nullptr : OpenProcess(SYNCHRONIZE, FALSE, id);
+}
+
+void keepProcess(HANDLE* kept, HANDLE process) {
+  if (process == nullptr) return;
+  if (*kept != nullptr) CloseHandle(*kept);
+  *kept = process;
+}
+
 }  // namespace
 
 const std::wstring& InstallFolder() {
@@ -45,12 +63,21 @@ void SetProgress(int percent) {
 
 uint32_t CloseRunningCopy(std::u16string_view title, int base, int span) {
   int step = 0;
+  HANDLE process = nullptr;
   while (!cancelRequested) {
     void* window = findApplicationWindow(title);
     if (window == nullptr) {
+      for (DWORD waited = 0; process != nullptr && waited < kProcessEndWaitMs && !cancelRequested;
+           waited += 50) {
+        if (WaitForSingleObject(process, 50) != WAIT_TIMEOUT) break;
+        application().processMessages();
+      }
+      if (process != nullptr) CloseHandle(process);
+      if (cancelRequested) return kErrorCancelled;
       SetProgress(base + span);
       return 0;
     }
+    keepProcess(&process, processOfWindow(window));
     bringApplicationToFront(window);
     requestApplicationClose(window);
     for (int i = 0; i < 20; ++i) {
@@ -60,6 +87,7 @@ uint32_t CloseRunningCopy(std::u16string_view title, int base, int span) {
     SetProgress(base + step);
     if (step < span) ++step;
   }
+  if (process != nullptr) CloseHandle(process);
   return kErrorCancelled;
 }
 
@@ -88,5 +116,13 @@ bool anotherInstanceRuns(std::u16string_view title, std::u16string_view argument
 }
 
 void waitForUninstallerToEnd() {
-  while (findApplicationWindow(kUninstallTitle) != nullptr) Sleep(30);
+  // The batch deletes the uninstaller's file next, which Windows refuses until its process has ended.
+  HANDLE process = nullptr;
+  while (void* window = findApplicationWindow(kUninstallTitle)) {
+    keepProcess(&process, processOfWindow(window));
+    Sleep(30);
+  }
+  if (process == nullptr) return;
+  WaitForSingleObject(process, kProcessEndWaitMs);
+  CloseHandle(process);
 }

@@ -1,8 +1,9 @@
 // A stand-in for another program's application window: a top-level window of class "TApplication"
 // with the title given on the command line, that ends on the close request or after the given
 // number of milliseconds (0: never by itself). With "refuse" it ignores the close request. When
-// VELMORA_STANDIN_READY names a file, that file is created once the window exists.
-// Usage: application-standin.exe "<title>" [milliseconds] [refuse]
+// VELMORA_STANDIN_READY names a file, that file is created once the window exists. With "linger" the
+// process stays two seconds after its window is gone, as a program still closing down does.
+// Usage: application-standin.exe "<title>" [milliseconds] [refuse|linger]
 #include <windows.h>
 // windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
@@ -39,6 +40,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   const std::wstring title = args[1];
   const UINT lifetime = count > 2 ? UINT(_wtoi(args[2])) : 0;
   gRefuse = count > 3 && std::wcscmp(args[3], L"refuse") == 0;
+  const bool linger = count > 3 && std::wcscmp(args[3], L"linger") == 0;
   WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = standinProc;
   windowClass.hInstance = instance;
@@ -54,5 +56,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  if (linger) Sleep(2000);
   return 0;
 }

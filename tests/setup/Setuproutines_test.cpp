@@ -496,10 +496,12 @@ TEST_F(SetupRoutines, UninstallCancelStopsBeforeTheNextRemoval) {
   }
 }
 
-// The stand-in window of a running eraser, started from this test; ended by the destructor.
+// The stand-in window of a running eraser (or of another program), started from this test; ended by
+// the destructor.
 class RunningEraser {
  public:
-  explicit RunningEraser(const wchar_t* mode) {
+  explicit RunningEraser(const wchar_t* mode, const wchar_t* title = L"Nuvant Velmora ",
+                         const wchar_t* lifetimeMs = L"0") {
     std::wstring program = L"Z:" STANDIN_WIDE;
     for (wchar_t& c : program) {
       if (c == L'/') c = L'\\';
@@ -509,7 +511,7 @@ class RunningEraser {
     const std::wstring ready = std::wstring(temp) + L"standin-ready";
     DeleteFileW(ready.c_str());
     SetEnvironmentVariableW(L"VELMORA_STANDIN_READY", ready.c_str());
-    std::wstring line = L"\"" + program + L"\" \"Nuvant Velmora \" 0 " + mode;
+    std::wstring line = L"\"" + program + L"\" \"" + title + L"\" " + lifetimeMs + L" " + mode;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     started_ = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -552,6 +554,23 @@ TEST_F(SetupRoutines, CloseWaitEndsWhenTheEraserClosesAndOnCancelWhenItRefuses) 
     EXPECT_EQ(progress, (std::vector<int>{0, 1, 2}));
     EXPECT_GE(GetTickCount() - start, 2500u);
     EXPECT_FALSE(eraser.ended(0));
+  }
+}
+
+// A program whose window has gone may still hold its file for a while; the file is written or
+// deleted next, which Windows refuses until the process has ended.
+TEST_F(SetupRoutines, CloseWaitsEndOnlyWithTheProcessNotWithItsWindow) {
+  {
+    RunningEraser eraser(L"linger");
+    ASSERT_TRUE(eraser.started());
+    EXPECT_EQ(CloseRunningCopy(kEraserTitle, 0, 5), 0u);
+    EXPECT_TRUE(eraser.ended(0));
+  }
+  {
+    RunningEraser uninstaller(L"linger", L"Velmora Uninstall", L"300");
+    ASSERT_TRUE(uninstaller.started());
+    waitForUninstallerToEnd();
+    EXPECT_TRUE(uninstaller.ended(0));
   }
 }
 
