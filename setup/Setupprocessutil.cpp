@@ -8,6 +8,16 @@ namespace {
 
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
+bool isDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// A folder below a drive's root ("C:\x") or on a share ("\\server\share"). A relative path would be
+// taken from wherever the setup program was started (a downloads folder anyone may write to), and a
+// drive or its root is no program folder.
+bool isFullFolderBelowRoot(std::u16string_view folder) {
+  if (folder.size() > 3 && isDriveLetter(folder[0]) && folder[1] == u':' && folder[2] == u'\\') return true;
+  return folder.size() > 2 && folder[0] == u'\\' && folder[1] == u'\\';
+}
+
 }  // namespace
 
 std::u16string commandLineArguments(std::u16string_view commandLine) {
@@ -53,7 +63,15 @@ std::u16string environmentRefusalText(const EnvironmentVerdict& verdict) {
 }
 
 std::u16string folderOfUninstallString(std::u16string_view uninstallString) {
-  const size_t slash = uninstallString.rfind(u'\\');
+  std::u16string_view program = uninstallString;
+  // A quoted program path, as other tools write it, may be followed by arguments.
+  if (!program.empty() && program[0] == u'"') {
+    const size_t close = program.find(u'"', 1);
+    if (close == std::u16string_view::npos) return {};
+    program = program.substr(1, close - 1);
+  }
+  const size_t slash = program.rfind(u'\\');
   if (slash == std::u16string_view::npos) return {};
-  return std::u16string(uninstallString.substr(0, slash));
+  const std::u16string_view folder = program.substr(0, slash);
+  return isFullFolderBelowRoot(folder) ? std::u16string(folder) : std::u16string();
 }

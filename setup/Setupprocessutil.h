@@ -47,7 +47,8 @@ EnvironmentVerdict classifyEnvironment(const WindowsVersion& version);
 std::u16string environmentRefusalText(const EnvironmentVerdict& verdict);
 
 // The folder of an earlier installation from its "UninstallString" (everything before the last
-// backslash); empty when the value names no folder.
+// backslash of the program's path, which may be quoted and followed by arguments); empty when the
+// value names no full path of a folder below a drive's root or on a share.
 std::u16string folderOfUninstallString(std::u16string_view uninstallString);
 
 // --- process services (Windows) ------------------------------------------------------------------------

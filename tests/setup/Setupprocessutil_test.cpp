@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "Textformatutil.h"
+
 namespace {
 
 std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
@@ -83,10 +85,30 @@ TEST(Setupstart, CheckEnvironmentPassesXpTo10AndRefusesTheRestByName) {
 }
 
 TEST(Setupstart, InstallFolderOfAnEarlierUninstallString) {
-  EXPECT_EQ(folderOfUninstallString(u"D:\\Tools\\Uninstall.exe"), u"D:\\Tools");
-  EXPECT_EQ(folderOfUninstallString(u"C:\\程序\\速度\\Uninstall.exe"), u"C:\\程序\\速度");
-  EXPECT_EQ(folderOfUninstallString(u"Uninstall.exe"), u"");
-  EXPECT_EQ(folderOfUninstallString(u""), u"");
+  const struct {
+    std::u16string_view stored, folder;
+  } cases[] = {
+      {u"D:\\Tools\\Uninstall.exe", u"D:\\Tools"},
+      {u"C:\\Program Files (x86)\\Velmora\\Uninstall.exe", u"C:\\Program Files (x86)\\Velmora"},
+      {u"C:\\程序\\速度\\Uninstall.exe", u"C:\\程序\\速度"},
+      {u"\\\\server\\share\\Velmora\\Uninstall.exe", u"\\\\server\\share\\Velmora"},
+      // Quoted, with or without arguments: the program's own folder, never a quotation mark in it.
+      {u"\"C:\\Program Files\\Velmora\\Uninstall.exe\"", u"C:\\Program Files\\Velmora"},
+      {u"\"C:\\Program Files\\Velmora\\Uninstall.exe\" /silent", u"C:\\Program Files\\Velmora"},
+      {u"\"C:\\Program Files\\Velmora\\Uninstall.exe", u""},
+      // Relative paths would be taken from the folder the installer was started in; a drive root is
+      // no program folder.
+      {u"Velmora\\Uninstall.exe", u""},
+      {u"\\Velmora\\Uninstall.exe", u""},
+      {u"C:Velmora\\Uninstall.exe", u""},
+      {u"C:\\Uninstall.exe", u""},
+      {u"\"C:\\Uninstall.exe\" /silent", u""},
+      {u"Uninstall.exe", u""},
+      {u"", u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folderOfUninstallString(c.stored), c.folder) << utf8FromUtf16(c.stored);
+  }
 }
 
 }  // namespace
