@@ -7,7 +7,11 @@ namespace {
 void appendLine(std::string* text, std::string_view before, std::string_view path, std::string_view after) {
   text->append(before);
   text->push_back('"');
-  text->append(path);
+  // The interpreter expands percent signs even inside quotation marks; a doubled one stands for itself.
+  for (const char c : path) {
+    if (c == '%') text->push_back('%');
+    text->push_back(c);
+  }
   text->push_back('"');
   text->append(after);
   text->append("\r\n");

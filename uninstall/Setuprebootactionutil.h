@@ -7,7 +7,8 @@
 #include <string_view>
 
 // The batch file's bytes for these paths (already in the system code page): the second uninstaller's
-// wait, the uninstaller, the install folder and the batch file itself, each line ending CR LF.
+// wait, the uninstaller, the install folder and the batch file itself, each line ending CR LF. A percent
+// sign is written twice, which the interpreter reads as one.
 std::string removalBatchText(std::string_view uninstallerPath, std::string_view installFolder,
                              std::string_view batchPath);
 

@@ -12,9 +12,9 @@
 namespace {
 
 // The path in the system code page; false when a character has no exact form there (a "?" in its
-// place is a wildcard to "del") or when the path holds a percent sign (a batch file expands it).
+// place is a wildcard to "del").
 bool exactSpelling(const std::wstring& path, std::string* out) {
-  return !path.empty() && path.find(L'%') == std::wstring::npos && fromWide(path, out, kSystemCodePage);
+  return !path.empty() && fromWide(path, out, kSystemCodePage);
 }
 
 // The short (8.3) form of an existing path, which the system gives in plain letters where the volume

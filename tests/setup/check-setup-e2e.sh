@@ -270,6 +270,17 @@ expect_gone_soon "$C/工具/速度"
 [ ! -e "$C/users/Public/桌面/Nuvant Velmora.LNK" ] || fail "the desktop shortcut stayed"
 ! wine reg query "$ENTRY" /reg:32 >/dev/null 2>&1 || fail "the uninstall entry stayed"
 
+scenario "an earlier installation in a folder named with percent signs is removed whole"
+open_prefix
+wine reg add "$ENTRY" /v UninstallString /t REG_SZ /d 'C:\100% %PATH%\Uninstall.exe' /reg:32 /f >/dev/null 2>&1
+run "$install" /silent
+[ "$code" = 0 ] || fail "Install.exe /silent exited $code"
+expect_programs "$C/100% %PATH%"
+run 'C:\100% %PATH%\Uninstall.exe' /silent
+[ "$code" = 0 ] || fail "Uninstall.exe /silent exited $code"
+expect_gone_soon "$C/100% %PATH%"
+expect_gone_soon "$batch"
+
 scenario "a redirected NUVANT\\Velmora is left alone by both programs"
 open_prefix
 mkdir -p "$C/ProgramData/NUVANT" "$prefix.elsewhere"
