@@ -62,11 +62,12 @@ close_prefix() {
 }
 trap 'close_prefix' EXIT
 
-# Starts the stand-in window titled $1 (ending after $2 ms, 0 never) in the background, waits until
-# its window exists, and leaves its process id in standin_pid.
+# Starts the stand-in window titled $1 (ending after $2 ms, 0 never; $3 "linger": its process stays two
+# seconds longer) in the background, waits until its window exists, and leaves its process id in
+# standin_pid.
 start_standin() {
   local ready=$prefix.ready.$RANDOM i
-  VELMORA_STANDIN_READY="Z:${ready//\//\\}" WINEDEBUG=-all wine "$standin" "$1" "${2:-0}" >/dev/null 2>&1 &
+  VELMORA_STANDIN_READY="Z:${ready//\//\\}" WINEDEBUG=-all wine "$standin" "$1" "${2:-0}" ${3:+"$3"} >/dev/null 2>&1 &
   standin_pid=$!
   for i in $(seq 1 100); do [ -e "$ready" ] && break; sleep 0.1; done
   [ -e "$ready" ] || fail "the stand-in window '$1' did not come up"
@@ -221,13 +222,14 @@ run "$uninstaller" /silent
 
 scenario "the /Close wait ends only after the first uninstaller has gone"
 open_prefix
-start_standin 'Velmora Uninstall' 3000
+# Its window goes after 3 s, its process two seconds later: only then is its file free.
+start_standin 'Velmora Uninstall' 3000 linger
 start=$(date +%s%N)
 run "$uninstaller" /Close
 waited=$((($(date +%s%N) - start) / 1000000))
-kill -0 $standin_pid 2>/dev/null && fail "/Close returned while the uninstaller's window was open"
+kill -0 $standin_pid 2>/dev/null && fail "/Close returned while the first uninstaller still ran"
 [ "$code" = 0 ] || fail "/Close exited $code"
-[ "$waited" -ge 1500 ] || fail "/Close returned after only $waited ms"
+[ "$waited" -ge 3500 ] || fail "/Close returned after only $waited ms"
 
 scenario "a file where the install folder must be made: its error code, nothing claimed"
 open_prefix
