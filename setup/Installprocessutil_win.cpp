@@ -150,6 +150,9 @@ uint32_t InstallProduct(bool desktopShortcut, bool autoLaunch, bool* restartRequ
   const std::wstring uninstallerPath = folder + L"\\Uninstall.exe";
 
   if (uint32_t error = CloseRunningCopy(kEraserTitle, 0, 5)) return error;
+  // Run at once after an uninstaller (a deployment's "remove, then install"), the removal it left
+  // behind would delete the uninstaller written next.
+  if (uint32_t error = waitForPendingRemoval()) return error;
   SetProgress(50);
   if (uint32_t error = ExtractProgram(uninstallerPath, kUninstallerResource, 52)) return error;
 

@@ -88,6 +88,16 @@ std::u16string programArguments();
 // returns false.
 bool anotherInstanceRuns(std::u16string_view title, std::u16string_view arguments);
 
+// "<common application data>\Velmora Delete Files.bat", the uninstaller's deferred removal; empty when
+// that folder cannot be named.
+std::wstring removalBatchPath();
+
+// Waits (up to timeoutMs) until a deferred removal still running has ended, that is, its batch file
+// has deleted itself: it deletes the uninstaller, which an installation made meanwhile would lose.
+// A batch file still there then is deleted, so that nothing of it runs later. 0, 1223 when
+// cancelRequested is set, or the error of that deletion.
+uint32_t waitForPendingRemoval(uint32_t timeoutMs = 30000);
+
 // The second uninstaller's wait ("/Close"): until no application window titled "Velmora Uninstall"
 // is open and the process that had it has ended (for a few seconds after the window), sleeping
 // between looks.

@@ -1,6 +1,7 @@
 // The process services on Windows: install folder, closing the eraser, progress, errors, instances.
 #include <windows.h>
 
+#include "Fileutil.h"
 #include "Guiapplication.h"
 #include "Regutil.h"
 #include "Setupprocessutil.h"
@@ -113,6 +114,28 @@ bool anotherInstanceRuns(std::u16string_view title, std::u16string_view argument
   application().setTitle(title);
   application().windowHandle();
   return false;
+}
+
+std::wstring removalBatchPath() {
+  const std::wstring common = commonAppDataFolderW();
+  return common.empty() ? common : common + L"\\Velmora Delete Files.bat";
+}
+
+uint32_t waitForPendingRemoval(uint32_t timeoutMs) {
+  const std::wstring batch = removalBatchPath();
+  if (batch.empty()) return 0;
+  // Only a file is a batch the interpreter can be running; a folder there is nobody's removal.
+  const auto batchFile = [&batch] {
+    const DWORD attributes = GetFileAttributesW(batch.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  };
+  for (uint32_t waited = 0; batchFile() && waited < timeoutMs; waited += 100) {
+    if (cancelRequested) return kErrorCancelled;
+    application().processMessages();
+    Sleep(100);
+  }
+  // Stuck, or put there by somebody else: the interpreter stops at the next line it cannot read.
+  return batchFile() ? removeFileForceW(batch.c_str()) : 0;
 }
 
 void waitForUninstallerToEnd() {

@@ -12,9 +12,6 @@
 std::string removalBatchText(std::string_view uninstallerPath, std::string_view installFolder,
                              std::string_view batchPath);
 
-// "<common application data>\Velmora Delete Files.bat"; empty when that folder cannot be named.
-std::wstring removalBatchPath();
-
 // Builds the batch for the install folder and creates it new at path (whatever was there is deleted
 // first). 0 or the error code. A path the system code page cannot spell is written with its folder's
 // short name, and refused (1113) when that is not possible either: the command interpreter would

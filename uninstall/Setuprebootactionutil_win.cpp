@@ -38,11 +38,6 @@ bool batchSpelling(const std::wstring& path, std::string* out) {
 
 }  // namespace
 
-std::wstring removalBatchPath() {
-  const std::wstring common = commonAppDataFolderW();
-  return common.empty() ? common : common + L"\\Velmora Delete Files.bat";
-}
-
 uint32_t WriteRemovalBatch(const std::wstring& path) {
   const std::wstring folder = InstallFolder();
   if (folder.empty() || path.empty()) return ERROR_PATH_NOT_FOUND;

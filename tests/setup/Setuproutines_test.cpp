@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Appdatafolderutil.h"
@@ -572,6 +573,39 @@ TEST_F(SetupRoutines, CloseWaitsEndOnlyWithTheProcessNotWithItsWindow) {
     waitForUninstallerToEnd();
     EXPECT_TRUE(uninstaller.ended(0));
   }
+}
+
+// "Remove, then install" at once: the removal's batch file still runs and would delete the new
+// uninstaller. The installation waits for it; one that does not end is stopped by deleting it.
+TEST_F(SetupRoutines, InstallWaitsForARemovalStillRunning) {
+  const std::wstring batch = removalBatchPath();
+  writeFile(batch, "rem still running\r\n");
+  std::thread removal([&batch] {
+    Sleep(1500);
+    DeleteFileW(batch.c_str());
+  });
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(InstallProduct(true, false), 0u);
+  removal.join();
+  EXPECT_GE(GetTickCount() - start, 1400u);
+  EXPECT_TRUE(exists(defaultFolder() + L"\\Uninstall.exe"));
+
+  // Stuck: deleted after the wait. Cancelled: left. A folder: no batch, no wait.
+  writeFile(batch, "rem stuck\r\n");
+  EXPECT_EQ(waitForPendingRemoval(300), 0u);
+  EXPECT_FALSE(exists(batch));
+  writeFile(batch, "rem stuck\r\n");
+  cancelRequested = true;
+  EXPECT_EQ(waitForPendingRemoval(300), kErrorCancelled);
+  EXPECT_TRUE(exists(batch));
+  cancelRequested = false;
+  DeleteFileW(batch.c_str());
+  ASSERT_TRUE(CreateDirectoryW(batch.c_str(), nullptr));
+  const DWORD folderStart = GetTickCount();
+  EXPECT_EQ(waitForPendingRemoval(3000), 0u);
+  EXPECT_LT(GetTickCount() - folderStart, 1000u);
+  EXPECT_TRUE(exists(batch));
+  RemoveDirectoryW(batch.c_str());
 }
 
 TEST_F(SetupRoutines, RemovalBatchIsMadeNewWithTheFourLines) {

@@ -231,6 +231,17 @@ kill -0 $standin_pid 2>/dev/null && fail "/Close returned while the first uninst
 [ "$code" = 0 ] || fail "/Close exited $code"
 [ "$waited" -ge 3500 ] || fail "/Close returned after only $waited ms"
 
+scenario "remove, then install at once: the new installation keeps its uninstaller"
+open_prefix win10
+run "$install" /silent
+run "C:\\Program Files\\Velmora\\Uninstall.exe" /silent
+[ "$code" = 0 ] || fail "Uninstall.exe /silent exited $code"
+run "$install" /silent
+[ "$code" = 0 ] || fail "the second Install.exe /silent exited $code"
+sleep 3  # time for a removal that would still run
+expect_installed win10
+[ ! -e "$batch" ] || fail "the removal's batch file stayed"
+
 scenario "a file where the install folder must be made: its error code, nothing claimed"
 open_prefix
 echo "not a folder" >"$folder"
