@@ -70,9 +70,12 @@ void setProgressSink(ProgressSink sink);
 // Reports percent and lets waiting window messages run.
 void SetProgress(int percent);
 
+// How long a silent run asks a program that does not close before it gives up (no one can cancel it).
+extern uint32_t silentCloseWaitMs;
+
 // Closes the running eraser (its application window titled title) and waits for it, its process included
-// (for a few seconds after the window), reporting progress from base to base + span. 0, or 1223 when
-// cancelRequested is set.
+// (for a few seconds after the window), reporting progress from base to base + span. 0, 1223 when
+// cancelRequested is set, or 32 (in use) when a silent run has asked for silentCloseWaitMs in vain.
 uint32_t CloseRunningCopy(std::u16string_view title, int base, int span);
 
 // Shows the error of a failed step: nothing for 0 or 1223 or in silent mode; the language text of that

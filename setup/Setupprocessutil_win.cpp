@@ -12,6 +12,7 @@
 
 bool cancelRequested = false;
 bool silentMode = false;
+uint32_t silentCloseWaitMs = 60000;
 
 namespace {
 
@@ -65,7 +66,13 @@ void SetProgress(int percent) {
 uint32_t CloseRunningCopy(std::u16string_view title, int base, int span) {
   int step = 0;
   HANDLE process = nullptr;
+  const DWORD start = GetTickCount();
   while (!cancelRequested) {
+    // Nobody can press Cancel in a silent run: one that waited for ever would hang a deployment.
+    if (silentMode && GetTickCount() - start >= silentCloseWaitMs) {
+      if (process != nullptr) CloseHandle(process);
+      return ERROR_SHARING_VIOLATION;
+    }
     void* window = findApplicationWindow(title);
     if (window == nullptr) {
       for (DWORD waited = 0; process != nullptr && waited < kProcessEndWaitMs && !cancelRequested;

@@ -1,7 +1,5 @@
 // The removal batch file on Windows: written new in the system code page, started hidden.
 #include <windows.h>
-// windows.h first: shellapi.h needs its types.
-#include <shellapi.h>
 
 #include "Fileutil.h"
 #include "Setupprocessutil.h"
@@ -55,9 +53,31 @@ uint32_t WriteRemovalBatch(const std::wstring& path) {
 uint32_t RunRemovalBatch() {
   const std::wstring path = removalBatchPath();
   if (uint32_t error = WriteRemovalBatch(path)) return error;
-  const std::wstring working = path.substr(0, path.rfind(L'\\') + 1);
-  const HINSTANCE started = ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, working.c_str(), SW_HIDE);
-  return reinterpret_cast<INT_PTR>(started) > 32
-             ? 0
-             : uint32_t(GetLastError() ? GetLastError() : ERROR_FILE_NOT_FOUND);
+  // The system's own command interpreter, named by its full path: the .bat association (which the
+  // elevated account's own classes may override) and the search path play no part.
+  wchar_t system[MAX_PATH] = {};
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  uint32_t error = 0;
+  if (length == 0 || length >= MAX_PATH) {
+    error = GetLastError() ? GetLastError() : ERROR_PATH_NOT_FOUND;
+  } else {
+    const std::wstring interpreter = std::wstring(system) + L"\\cmd.exe";
+    std::wstring command = L"\"" + interpreter + L"\" /c \"\"" + path + L"\"\"";
+    const std::wstring working = path.substr(0, path.rfind(L'\\') + 1);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process = {};
+    if (CreateProcessW(interpreter.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                       working.c_str(), &startup, &process)) {
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+      return 0;
+    }
+    error = GetLastError() ? GetLastError() : ERROR_FILE_NOT_FOUND;
+  }
+  // Not started: a batch left there would hold up every later installation's wait for it.
+  DeleteFileW(path.c_str());
+  return error;
 }

@@ -556,6 +556,25 @@ TEST_F(SetupRoutines, CloseWaitEndsWhenTheEraserClosesAndOnCancelWhenItRefuses) 
     EXPECT_GE(GetTickCount() - start, 2500u);
     EXPECT_FALSE(eraser.ended(0));
   }
+  progress.clear();
+  {
+    // Silent: nobody can cancel, so the wait gives up and the step fails with "in use".
+    RunningEraser eraser(L"refuse");
+    ASSERT_TRUE(eraser.started());
+    cancelAt = -1;
+    cancelRequested = false;
+    silentMode = true;
+    silentCloseWaitMs = 2000;
+    const DWORD start = GetTickCount();
+    const uint32_t result = CloseRunningCopy(kEraserTitle, 0, 5);
+    const DWORD waited = GetTickCount() - start;
+    silentMode = false;
+    silentCloseWaitMs = 60000;
+    EXPECT_EQ(result, uint32_t(ERROR_SHARING_VIOLATION));
+    EXPECT_GE(waited, 2000u);
+    EXPECT_LT(waited, 5000u);
+    EXPECT_FALSE(eraser.ended(0));
+  }
 }
 
 // A program whose window has gone may still hold its file for a while; the file is written or
