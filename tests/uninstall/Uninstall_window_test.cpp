@@ -36,6 +36,8 @@ class UninstallWizardWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     application().setTitle(u"Velmora Uninstall");
+    // A wizard closed by an earlier test ended the application's loops.
+    application().setTerminated(false);
     mouseAway();
   }
   void TearDown() override {
@@ -121,7 +123,9 @@ TEST_F(UninstallWizardWindow, TheStoredLanguageFromTheFirstPage) {
     EXPECT_FALSE(wizard->frame.leftButton->GetVisible());
     EXPECT_TRUE(wizard->uninstallStart->questionLabel->visible());
     EXPECT_TRUE(stepLit(1));
-    if (c.screenshot != nullptr) EXPECT_FALSE(saveScreenshot(*form, c.screenshot).empty());
+    if (c.screenshot != nullptr) {
+      EXPECT_FALSE(saveScreenshot(*form, c.screenshot).empty());
+    }
     TearDown();
   }
   ASSERT_TRUE(createLanguageTables());
@@ -187,12 +191,15 @@ TEST_F(UninstallWizardWindow, CancelAndAFailureGoBackToTheQuestion) {
   EXPECT_TRUE(stepLit(1));
 
   // A failing step: its system message, OK, the question again.
-  removal = [] { return uint32_t(ERROR_ACCESS_DENIED); };
-  whenDialogShown([this](Form& f) {
-    EXPECT_NE(msgDialog()->message->text().find(u"ccess"), std::u16string::npos);
-    EXPECT_FALSE(saveScreenshot(f, "uninstall-error").empty());
-    click(f, {msgDialog()->firstButton->GetLeft() + 50, msgDialog()->firstButton->GetTop() + 12});
-  });
+  removal = [this] {
+    // Runs inside the dialog's modal loop, once the routine has returned.
+    whenDialogShown([this](Form& f) {
+      EXPECT_NE(msgDialog()->message->text().find(u"ccess"), std::u16string::npos);
+      EXPECT_FALSE(saveScreenshot(f, "uninstall-error").empty());
+      click(f, {msgDialog()->firstButton->GetLeft() + 50, msgDialog()->firstButton->GetTop() + 12});
+    });
+    return uint32_t(ERROR_ACCESS_DENIED);
+  };
   press(wizard->frame.middleButton);
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(wizard->activePage, wizard->uninstallStart);
