@@ -63,12 +63,14 @@ snapshot() {
   wineserver -p
 }
 
-# The visible window of the given client size whose title contains text; empty after 20 s.
-window_of() {  # text width height
-  local i w
+# The visible window of a program (Wine names the window class after the program file, in lower
+# case) of the given size; empty after 20 s.
+window_of() {  # program file width height
+  local i w class
+  class="^$(basename "$1" | tr 'A-Z' 'a-z' | sed 's/\./\\./g')\$"
   for i in $(seq 1 100); do
-    for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-      if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: $2x$3"; then
+    for w in $(xdotool search --onlyvisible --class "$class" 2>/dev/null); do
+      if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q "Geometry: ${2}x${3}\$"; then
         echo "$w"
         return 0
       fi
@@ -103,7 +105,7 @@ snapshot "$prefix.before"
 step "the installer's pages: accept, Install, Done"
 wine "$installer" >/dev/null 2>&1 &
 setup_pid=$!
-w=$(window_of "Velmora" 500 400)
+w=$(window_of "$installer" 500 400)
 if [ -z "$w" ]; then fail "the installer's window did not come up"; exit 1; fi
 sleep 1
 shot journey-install-start
@@ -124,14 +126,14 @@ if [ -z "$link" ]; then
 else
   # start hands the shortcut to the shell, which resolves it and runs its target.
   wine start /unix "$link" >/dev/null 2>&1 &
-  e=$(for i in $(seq 1 100); do x=$(xdotool search --onlyvisible --name "Nuvant Velmora" 2>/dev/null | head -1); [ -n "$x" ] && { echo "$x"; break; }; sleep 0.2; done)
+  e=$(for i in $(seq 1 100); do x=$(xdotool search --onlyvisible --class '^velmora\.exe$' 2>/dev/null | head -1); [ -n "$x" ] && { echo "$x"; break; }; sleep 0.2; done)
   if [ -z "$e" ]; then
     fail "the eraser's window did not come up from its shortcut"
   else
     sleep 2
     shot journey-eraser
     wine taskkill /im Velmora.exe >/dev/null 2>&1
-    wait_for 20 bash -c "! xdotool search --onlyvisible --name 'Nuvant Velmora' >/dev/null 2>&1" ||
+    wait_for 20 bash -c "! xdotool search --onlyvisible --class '^velmora\.exe$' >/dev/null 2>&1" ||
       fail "the eraser did not close"
   fi
 fi
@@ -139,7 +141,7 @@ fi
 step "the uninstaller's pages: Yes, Done"
 wine "C:\\Program Files\\Velmora\\Uninstall.exe" >/dev/null 2>&1 &
 setup_pid=$!
-w=$(window_of "Velmora" 500 400)
+w=$(window_of Uninstall.exe 500 400)
 if [ -z "$w" ]; then fail "the uninstaller's window did not come up"; exit 1; fi
 sleep 1
 shot journey-uninstall-start
