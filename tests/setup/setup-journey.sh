@@ -102,13 +102,20 @@ middle_x=330 right_x=440 buttons_y=380
 
 snapshot "$prefix.before"
 
-step "the installer's pages: accept, Install, Done"
+step "the installer's pages: Options and back, the licence and back, accept, Install, Done"
 wine "$installer" >/dev/null 2>&1 &
 setup_pid=$!
 w=$(window_of "$installer" 500 400)
 if [ -z "$w" ]; then fail "the installer's window did not come up"; exit 1; fi
 sleep 1
 shot journey-install-start
+press "$w" 60 "$buttons_y"             # Options
+shot journey-install-options
+press "$w" 60 "$buttons_y"             # < Back
+press "$w" 120 268                     # the licence link
+sleep 0.5
+shot journey-install-licence
+press "$w" 60 "$buttons_y"             # < Back
 press "$w" 38 268                      # the accept box
 press "$w" "$middle_x" "$buttons_y"    # Install
 wait_for 60 exists "$folder/Uninstall.exe" || fail "nothing was installed"
