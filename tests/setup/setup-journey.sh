@@ -145,6 +145,19 @@ else
   fi
 fi
 
+step "the uninstaller's question answered No: nothing touched"
+wine "C:\\Program Files\\Velmora\\Uninstall.exe" >/dev/null 2>&1 &
+setup_pid=$!
+w=$(window_of Uninstall.exe 500 400)
+if [ -z "$w" ]; then fail "the uninstaller's window did not come up"; exit 1; fi
+sleep 1
+press "$w" "$right_x" "$buttons_y"     # No
+wait_for 10 gone "$setup_pid" || fail "No did not close the uninstaller"
+for p in "$folder/Uninstall.exe" "$folder/Velmora.exe" "$menu" "$C/ProgramData/NUVANT/Velmora/Velmora.ini"; do
+  [ -e "$p" ] || fail "No took away $p"
+done
+[ ! -e "$batch" ] || fail "No wrote the batch file"
+
 step "the uninstaller's pages: Yes, Done"
 wine "C:\\Program Files\\Velmora\\Uninstall.exe" >/dev/null 2>&1 &
 setup_pid=$!

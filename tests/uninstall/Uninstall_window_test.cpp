@@ -1,5 +1,5 @@
-// The uninstaller's pages on a real window (Wine under Xvfb), driven with the mouse: the stored
-// language from the first page on, No, Yes through the progress page to the end, Cancel and a
+// The uninstaller's pages on a real window (Wine under Xvfb), driven with the mouse: the language of
+// the settings file from the first page on, No, Yes through the progress page to the end, Cancel and a
 // failing removal back to the question. The removal and the batch file are stand-ins here; the
 // real ones run through Uninstall.exe in the setup journey.
 // clang-format off
@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Appsetupiniutil.h"
 #include "Guiapplication.h"
 #include "Guitestdriver.h"
 #include "Msgdialogutil.h"
@@ -50,13 +51,12 @@ class UninstallWizardWindow : public ::testing::Test {
     destroyLanguageTables();
   }
 
-  // The wizard as the uninstaller starts it, with the language the installer stored.
-  void start(const std::string& stored) {
+  // The wizard as the uninstaller starts it: the language from the settings file.
+  void start() {
     form = std::make_unique<TFormSetup>();
     auto list = std::make_unique<clUninstallWizard>();
     wizard = list.get();
     list->frame.form = form.get();
-    list->storedLanguage = [stored] { return stored; };
     list->uninstall = [this](bool* restart) {
       ++removals;
       cancelRequested = false;
@@ -101,6 +101,14 @@ class UninstallWizardWindow : public ::testing::Test {
   int removals = 0, batches = 0, dialogs = 0;
 };
 
+// The settings file the installer leaves, with its language code; none for an empty code.
+void storeLanguage(const char* code) {
+  DeleteFileA(settingsFilePath("Velmora").c_str());
+  if (*code != 0) {
+    ASSERT_TRUE(saveLanguageCode(code));
+  }
+}
+
 TEST_F(UninstallWizardWindow, TheStoredLanguageFromTheFirstPage) {
   struct Case {
     const char* stored;
@@ -112,9 +120,11 @@ TEST_F(UninstallWizardWindow, TheStoredLanguageFromTheFirstPage) {
       {"", "ENG", "uninstall-start-eng"},
       {"XYZ", "ENG", nullptr},  // no table of its own: the language chosen from the system
   };
+  ASSERT_TRUE(createLanguageTables());  // for the settings file's helpers
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    start(c.stored);
+    storeLanguage(c.stored);
+    start();
     ASSERT_STREQ(currentLanguageCode(), c.shown);
     EXPECT_EQ(title(), productTextOf(20040));
     EXPECT_EQ(wizard->uninstallStart->questionLabel->text(), productTextOf(20041));
@@ -128,13 +138,15 @@ TEST_F(UninstallWizardWindow, TheStoredLanguageFromTheFirstPage) {
     }
     TearDown();
   }
+  storeLanguage("");
   ASSERT_TRUE(createLanguageTables());
   ASSERT_TRUE(selectLanguageByCode("DEU"));
   EXPECT_EQ(std::u16string(lookupText(20002)), u"Ja");  // the German table really is German
 }
 
 TEST_F(UninstallWizardWindow, NoClosesWithoutTouchingAnything) {
-  start("");
+  storeLanguage("");
+  start();
   press(wizard->frame.rightButton);
   EXPECT_TRUE(closed());
   EXPECT_EQ(removals, 0);
@@ -142,7 +154,8 @@ TEST_F(UninstallWizardWindow, NoClosesWithoutTouchingAnything) {
 }
 
 TEST_F(UninstallWizardWindow, YesRemovesAndDoneStartsTheBatchAndCloses) {
-  start("");
+  storeLanguage("");
+  start();
   removal = [this] {
     // Inside the routine: the progress page with Cancel only, and the bar.
     EXPECT_EQ(wizard->activePage, wizard->uninstallProgress);
@@ -175,7 +188,8 @@ TEST_F(UninstallWizardWindow, YesRemovesAndDoneStartsTheBatchAndCloses) {
 }
 
 TEST_F(UninstallWizardWindow, CancelAndAFailureGoBackToTheQuestion) {
-  start("");
+  storeLanguage("");
+  start();
   // Cancel while the routine waits (for a running eraser): no message, back to the question.
   removal = [this] {
     TclBoxCaptionButton* cancel = wizard->frame.rightButton;
