@@ -16,7 +16,9 @@ namespace {
 constexpr int32_t kBrandPicture = 21470;
 constexpr int kProgressTop = 247;
 
-clUninstallWizard* wizardOf(const clCustomPage* page) { return dynamic_cast<clUninstallWizard*>(page->pageList()); }
+clUninstallWizard* wizardOf(const clCustomPage* page) {
+  return dynamic_cast<clUninstallWizard*>(page->pageList());
+}
 
 }  // namespace
 
@@ -46,7 +48,8 @@ void clPageUninstallStart::Show() {
   frame.rightButton->SetVisible(true);
   frame.middleButton->SetVisible(true);
   frame.leftButton->SetVisible(false);
-  frame.middleButton->SetOnClick([wizard](TclCustomControl*) { wizard->SetActivePage(wizard->uninstallProgress); });
+  frame.middleButton->SetOnClick(
+      [wizard](TclCustomControl*) { wizard->SetActivePage(wizard->uninstallProgress); });
   // No asks nothing more: nothing has been touched yet.
   frame.rightButton->SetOnClick([wizard](TclCustomControl*) { wizard->CloseWindow(); });
   // Stays visible on the later pages.
