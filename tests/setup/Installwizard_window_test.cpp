@@ -115,6 +115,7 @@ class InstallWizardWindow : public ::testing::Test {
     resetInstallFolder();
     form = std::make_unique<TFormSetup>();
     pages = createInstallWizard(*form);
+    if (auto tables = languages()) pages->loadLanguages = tables;
     Form::setMainForm(form.get());
     ASSERT_TRUE(pages->Run());
     // The start language is the system's; the tests start in English.
@@ -132,6 +133,8 @@ class InstallWizardWindow : public ::testing::Test {
     DestroyMsgDialog();
     destroyLanguageTables();
   }
+  // The language tables the wizard loads; none: the program's own.
+  virtual std::function<bool()> languages() { return nullptr; }
   void press(TclBoxCaptionButton* b) { click(*form, {b->GetLeft() + 50, b->GetTop() + 12}); }
   void clickElement(const Element* e) {
     click(*form, {e->left() + e->width() / 2, e->top() + e->height() / 2});
@@ -299,6 +302,26 @@ TEST_F(InstallWizardWindow, CancelWhileTheEraserRefusesThenAFullInstallationAndD
   shot("install-final-eng");
   press(frame().rightButton);
   EXPECT_FALSE(formShown());
+}
+
+// The program carries only the English table.
+class OneLanguageWindow : public InstallWizardWindow {
+ protected:
+  std::function<bool()> languages() override {
+    return [] {
+      const LanguageResourceSource all = programLanguageResources();
+      return createLanguageTables(
+          [all](uint32_t id) { return id == kEnglishTableId ? all(id) : std::span<const uint8_t>(); }, "DEU");
+    };
+  }
+};
+
+TEST_F(OneLanguageWindow, NoLanguageChoice) {
+  EXPECT_FALSE(pages->startPage->languageLabel->visible());
+  EXPECT_FALSE(pages->startPage->languageCombo->visible());
+  EXPECT_FALSE(IsWindowVisible(static_cast<HWND>(pages->startPage->languageCombo->handle())));
+  EXPECT_EQ(title(), u"Welcome to the Setup Wizard");
+  shot("install-start-one-language");
 }
 
 }  // namespace
