@@ -6,12 +6,9 @@
 #include <string>
 
 #include "Guiapplication.h"
-#include "Installpageutil.h"
 #include "Installprocessutil.h"
-#include "Licenseutil.h"
-#include "Msgdialogutil.h"
+#include "Installwizard.h"
 #include "Securityutil.h"
-#include "Setuppageutil.h"
 #include "Setupprocessutil.h"
 #include "Setupwide.h"
 #include "Textformatutil.h"
@@ -21,35 +18,14 @@
 
 namespace {
 
-InstallRoutines programRoutines() {
-  InstallRoutines r;
-  r.environment = [] { return classifyEnvironment(loadWindowsVersion()); };
-  r.installFolder = [] { return u16Of(InstallFolder()); };
-  r.askReplaceVersion = [] {
-    return AskReplaceVersion([](std::u16string_view text) { return AskYesNo(std::u16string(text).c_str()); });
-  };
-  r.installProduct = [](bool desktop, bool* restart) { return InstallProduct(desktop, false, restart); };
-  r.requestCancel = [] { cancelRequested = true; };
-  return r;
-}
-
-// The wizard; its exit code is 0 once the installation is done, else 1223 (quit) or why it could not
-// start.
+// The wizard; its exit code is 0 once the installation is done, else 1223 (quit or closed) or, when it
+// could not start, 1150.
 int runWizard() {
   Application& app = application();
-  setFrameMessagePump([] { application().processMessages(); });
   auto form = std::make_unique<TFormSetup>();
-  auto list = std::make_unique<clInstallPageList>(programRoutines());
-  clInstallPageList* pages = list.get();
-  list->frame.form = form.get();
-  form->pageList = std::move(list);
-  // The routine's progress goes to the frame's bar; SetProgress runs the waiting messages.
-  setProgressSink([pages](int percent) {
-    if (TclStdProgressBar* bar = pages->ProgressBar()) bar->SetPosition(float(percent));
-  });
+  clInstallPageList* pages = createInstallWizard(*form);
   app.setMainForm(form.get());
   bool started = false;
-  bool installed = false;
   const int code = app.run([&] {
     started = pages->Run();
     if (!started) {
@@ -58,8 +34,9 @@ int runWizard() {
     }
     form->show();
   });
-  if (pages->activePage == pages->finalPage) installed = true;
-  setProgressSink(nullptr);
+  const bool installed = started && pages->activePage == pages->finalPage;
+  releaseInstallWizard();
+  app.setMainForm(nullptr);
   form.reset();
   if (code != 0) return code;
   if (installed) return 0;

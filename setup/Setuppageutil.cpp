@@ -1,5 +1,6 @@
 #include "Setuppageutil.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Bccomponentutil.h"
@@ -86,6 +87,8 @@ bool clSetupPageList::CreateFrame() {
   form->setDoubleBuffered(true);
   frame.titleBar = CreateTitleBar(form);
   if (frame.titleBar == nullptr) return false;
+  // The bar's product title is the element made right after it.
+  barTitle_ = dynamic_cast<Label*>(form->children().back());
 
   frame.logoImage = form->make<Image>();
   frame.logoImage->setTransparent(true);
@@ -165,7 +168,11 @@ void clSetupPageList::UpdateTexts() {
     frame.middleButton->SetLeft(frame.rightButton->GetLeft() - frame.middleButton->GetWidth() - 10);
     frame.middleButton->SetAnchors(anchorRight | anchorBottom);
   }
-  if (frame.versionLabel != nullptr) frame.versionLabel->setLeft(128);
+  // The version follows the bar's product title, which is wider than 128 pixels in some faces.
+  if (frame.versionLabel != nullptr) {
+    const int afterTitle = barTitle_ != nullptr ? barTitle_->bounds().right() + 6 : 0;
+    frame.versionLabel->setLeft(std::max(128, afterTitle));
+  }
   if (iconImage != nullptr) iconImage->setLeft(22);
   LayoutSteps(steps.get(), kStepsLeft);
 }

@@ -106,6 +106,7 @@ class clSetupPageList : public clCustomPageList {
 
  private:
   TclStdProgressBar* progressBar_ = nullptr;
+  Label* barTitle_ = nullptr;
 };
 
 // The form that owns a page list: the list goes first when the form closes, then the elements.

@@ -188,6 +188,50 @@ TEST(PageList, SwitchDuringASwitchIsRefusedAndChangesOnlyTheSteps) {
   EXPECT_EQ(list.steps->items[0].shape->brushColour(), rgb(204, 51, 51));
 }
 
+// The uninstaller's start sequence, with one page of its own.
+class OnePageUninstallList : public clUninstallPageList {
+ public:
+  explicit OnePageUninstallList(Journal& j) : j_(j) {}
+  bool CreatePages() override {
+    if (!clUninstallPageList::CreatePages()) return false;
+    startPage = new RecordingPage(j_, "start");
+    startPage->stepNumber = 1;
+    return AddPage(this, startPage);
+  }
+
+ private:
+  Journal& j_;
+};
+
+TEST(UninstallPageList, StartsInTheStoredLanguageOrElseTheSystemOne) {
+  provideSetupPictures();
+  struct Case {
+    const char* stored;
+    const char* language;
+  };
+  const Case cases[] = {{"DEU", "DEU"}, {"CHS", "CHS"}, {"", "CHT"}, {"XYZ", "CHT"}};
+  for (const Case& c : cases) {
+    Journal j;
+    TFormSetup form;
+    auto list = std::make_unique<OnePageUninstallList>(j);
+    OnePageUninstallList* pages = list.get();
+    list->frame.form = &form;
+    list->loadLanguages = [] { return createLanguageTables(tableSource(), "CHT"); };
+    list->storedLanguage = [&c] { return std::string(c.stored); };
+    form.pageList = std::move(list);
+    ASSERT_TRUE(pages->Run()) << c.stored;
+    EXPECT_STREQ(currentLanguageCode(), c.language) << c.stored;
+    EXPECT_EQ(pages->activePage, pages->startPage);
+    EXPECT_EQ(j.calls,
+              (std::vector<std::string>{"start.Create", "start.Hide", "start.UpdateTexts", "start.Show"}));
+    EXPECT_TRUE(pages->steps->items[0].shape->visible());
+    EXPECT_EQ(form.font().charset, languageCharset()) << c.stored;
+    form.pageList.reset();
+    DestroyMsgDialog();
+    destroyLanguageTables();
+  }
+}
+
 // --- the installer's pages ------------------------------------------------------------------------------
 
 std::vector<uint8_t> utf16(std::u16string_view text) {
@@ -277,6 +321,20 @@ TEST_F(InstallWizardTest, StartPageFrameAndInstallFollowsTheAcceptBoxAcrossPages
   EXPECT_EQ(frame().middleButton->FCaptionLabel->text(), u"Install");
   EXPECT_EQ(frame().rightButton->FCaptionLabel->text(), u"Quit");
   EXPECT_EQ(frame().versionLabel->text(), u"Ver 1.03.02");
+  EXPECT_GE(frame().versionLabel->left(), 128);
+  EXPECT_EQ(frame().versionLabel->top(), 4);
+  EXPECT_EQ(frame().titleLabel->bounds(), (Rect{80, 44, 412, frame().titleLabel->height()}));
+  EXPECT_EQ(frame().logoImage->bounds(), (Rect{166, 140, 300, 72}));
+  EXPECT_EQ(pages->iconImage->bounds(), (Rect{22, 30, 44, 44}));
+  EXPECT_EQ(form->clientWidth(), 500);
+  EXPECT_EQ(form->clientHeight(), 400);
+  EXPECT_EQ(frame().middleButton->GetTop(), 368);
+  EXPECT_EQ(startPage().brandLogo->bounds(), (Rect{26, 188, 130, 24}));
+  EXPECT_EQ(startPage().acceptCheck->GetLeft(), 30);
+  EXPECT_EQ(startPage().acceptCheck->GetTop(), 260);
+  EXPECT_EQ(startPage().licenceLink->left(), 50);
+  // The box's one font: the first table that needs a character set of its own (Big5) sets it.
+  EXPECT_EQ(startPage().languageCombo->font().charset, 136);
   EXPECT_EQ(frame().leftButton->GetLeft(), 10);
   EXPECT_EQ(frame().rightButton->GetLeft(), 500 - 100 - 10);
   EXPECT_EQ(frame().middleButton->GetLeft(), 390 - 100 - 10);
