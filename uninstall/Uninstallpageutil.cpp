@@ -92,8 +92,11 @@ void clPageUninstallProgress::Show() {
   bar->SetVisible(true);
 
   wizard->SetProgress(0);
+  // The routine's steps move this bar; SetProgress then runs the waiting messages.
+  setProgressSink([bar](int percent) { bar->SetPosition(float(percent)); });
   bool restart = false;
   const uint32_t result = wizard->uninstall ? wizard->uninstall(&restart) : 0;
+  setProgressSink(nullptr);
   if (result == 0) {
     wizard->SetProgress(100);
     wizard->uninstallFinal->restartRequired = restart ? 1 : 0;

@@ -166,7 +166,9 @@ TEST_F(UninstallWizardWindow, YesRemovesAndDoneStartsTheBatchAndCloses) {
     EXPECT_EQ(wizard->frame.rightButton->FCaptionLabel->text(), textOf(20005));
     EXPECT_FALSE(wizard->uninstallStart->questionLabel->visible());
     EXPECT_TRUE(wizard->uninstallStart->brandLogo->visible());
-    wizard->SetProgress(40);
+    // The routine's own progress reaches the bar.
+    SetProgress(40);
+    EXPECT_FLOAT_EQ(wizard->ProgressBar()->GetPosition(), 40);
     pumpMessages(100);
     EXPECT_FALSE(saveScreenshot(*form, "uninstall-progress").empty());
     return 0u;
