@@ -131,11 +131,18 @@ void clPageUninstallFinal::Show() {
   frame.rightButton->SetVisible(true);
   frame.middleButton->SetVisible(false);
   frame.rightButton->SetOnClick([wizard](TclCustomControl*) {
-    // The batch file removes this program and its folder once the window has closed; when it cannot
-    // be started they stay, which is all the user could be told.
-    if (wizard->removeAfterwards) wizard->removeAfterwards();
+    wizard->StartRemovalOfItself();
     wizard->CloseWindow();
   });
+  // This page says the removal is complete: closing the window any other way must not leave the
+  // uninstaller and its folder behind.
+  frame.form->onClose = [wizard] { wizard->StartRemovalOfItself(); };
+}
+
+void clPageUninstallFinal::Hide() {
+  SetupFrame& frame = pageList()->frame;
+  frame.rightButton->SetOnClick(nullptr);
+  frame.form->onClose = nullptr;
 }
 
 void clPageUninstallFinal::UpdateTexts() {
@@ -149,6 +156,14 @@ void clPageUninstallFinal::UpdateTexts() {
 clUninstallWizard::clUninstallWizard()
     : uninstall([](bool* restart) { return UninstallProduct(restart); }), removeAfterwards(RunRemovalBatch) {
   storedLanguage = readLanguageSetting;
+}
+
+void clUninstallWizard::StartRemovalOfItself() {
+  if (removalStarted) return;
+  removalStarted = true;
+  // When the batch file cannot be started the uninstaller and its folder stay; there is nothing
+  // more the user could do about it here.
+  if (removeAfterwards) removeAfterwards();
 }
 
 bool clUninstallWizard::CreatePages() {

@@ -30,6 +30,7 @@ class clPageUninstallProgress : public clCustomPage {
 class clPageUninstallFinal : public clCustomPage {
  public:
   void Show() override;
+  void Hide() override;
   void UpdateTexts() override;
 
   uint8_t restartRequired = 0;
@@ -43,6 +44,9 @@ class clUninstallWizard : public clUninstallPageList {
   // The removal and the deferred removal of the uninstaller itself; tests put their own in place.
   std::function<uint32_t(bool* restartRequired)> uninstall;
   std::function<uint32_t()> removeAfterwards;
+  // Starts removeAfterwards once, by Done or by closing the window on the final page.
+  void StartRemovalOfItself();
+  bool removalStarted = false;
 
   clPageUninstallStart* uninstallStart = nullptr;
   clPageUninstallProgress* uninstallProgress = nullptr;

@@ -189,6 +189,17 @@ TEST_F(UninstallWizardWindow, YesRemovesAndDoneStartsTheBatchAndCloses) {
   EXPECT_TRUE(closed());
 }
 
+TEST_F(UninstallWizardWindow, ClosingTheFinalPageAnotherWayStillRemovesTheUninstaller) {
+  storeLanguage("");
+  start();
+  press(wizard->frame.middleButton);
+  ASSERT_EQ(wizard->activePage, wizard->uninstallFinal);
+  SendMessageW(windowOf(*form), WM_SYSCOMMAND, SC_CLOSE, 0);
+  pumpMessages(50);
+  EXPECT_TRUE(closed());
+  EXPECT_EQ(batches, 1);
+}
+
 TEST_F(UninstallWizardWindow, CancelAndAFailureGoBackToTheQuestion) {
   storeLanguage("");
   start();
