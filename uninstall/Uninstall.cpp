@@ -37,24 +37,34 @@ int removeSilently() {
   return 0;
 }
 
-// The wizard: its pages run the removal; the program ends when its window closes.
+// The wizard: its pages run the removal; the program ends when its window closes, with 0 once the
+// removal is done and 1223 when the window closed before (No, or closed during the question).
 int runWizard() {
   Application& app = application();
   std::unique_ptr<TFormSetup> form;
+  clUninstallWizard* wizard = nullptr;
+  bool started = false;
   setFrameMessagePump([] { application().processMessages(); });
-  return app.run([&form, &app] {
+  const int code = app.run([&] {
     form = std::make_unique<TFormSetup>();
     auto list = std::make_unique<clUninstallWizard>();
     list->frame.form = form.get();
-    clUninstallWizard* wizard = list.get();
+    wizard = list.get();
     form->pageList = std::move(list);
     app.setMainForm(form.get());
-    if (!wizard->Run()) {
+    started = wizard->Run();
+    if (!started) {
       app.terminate();
       return;
     }
     form->show();
   });
+  const bool removed = started && wizard->activePage == wizard->uninstallFinal;
+  app.setMainForm(nullptr);
+  form.reset();
+  if (code != 0) return code;
+  if (removed) return 0;
+  return started ? int(kErrorCancelled) : int(kErrorNoLanguageTables);
 }
 
 int runUninstaller() {

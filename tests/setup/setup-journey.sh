@@ -93,6 +93,12 @@ wait_for() {  # seconds command...
   return 1
 }
 gone() { ! kill -0 "$1" 2>/dev/null; }
+# A Windows exit code as Unix sees it (its low byte).
+exit_code() {  # pid windows-code what
+  local code=0
+  wait "$1" 2>/dev/null || code=$?
+  [ "$code" = $(($2 & 255)) ] || fail "$3 exited with $code, not $2 (low byte $(($2 & 255)))"
+}
 exists() { [ -e "$1" ]; }
 missing() { [ ! -e "$1" ]; }
 
@@ -124,7 +130,7 @@ sleep 2
 shot journey-install-final
 press "$w" "$right_x" "$buttons_y"     # Done
 wait_for 10 gone "$setup_pid" || fail "Done did not close the installer"
-wait "$setup_pid" 2>/dev/null
+exit_code "$setup_pid" 0 "the installer after Done"
 
 step "the eraser from its start-menu shortcut"
 link=$(ls "$menu"/*.[lL][nN][kK] 2>/dev/null | grep -iv uninstall | head -1)
@@ -153,6 +159,7 @@ if [ -z "$w" ]; then fail "the uninstaller's window did not come up"; exit 1; fi
 sleep 1
 press "$w" "$right_x" "$buttons_y"     # No
 wait_for 10 gone "$setup_pid" || fail "No did not close the uninstaller"
+exit_code "$setup_pid" 1223 "the uninstaller after No"
 for p in "$folder/Uninstall.exe" "$folder/Velmora.exe" "$menu" "$C/ProgramData/NUVANT/Velmora/Velmora.ini"; do
   [ -e "$p" ] || fail "No took away $p"
 done
@@ -171,6 +178,7 @@ sleep 2
 shot journey-uninstall-final
 press "$w" "$right_x" "$buttons_y"     # Done
 wait_for 10 gone "$setup_pid" || fail "Done did not close the uninstaller"
+exit_code "$setup_pid" 0 "the uninstaller after Done"
 wait_for 10 missing "$folder" || fail "the install folder is still there 10 s after Done"
 wait_for 10 missing "$batch" || fail "the batch file is still there 10 s after Done"
 
