@@ -364,6 +364,11 @@ bool clInstallPageList::CheckEnvironment() {
   return false;
 }
 
+void clInstallPageList::WindowClosing() {
+  if (activePage == progressPage && progressPage != nullptr && routines.requestCancel)
+    routines.requestCancel();
+}
+
 bool clInstallPageList::CreatePages() {
   if (!CreateSteps()) return false;
   startPage = new (std::nothrow) clPageInstallStart();

@@ -105,6 +105,8 @@ class clInstallPageList : public clSetupPageList {
   virtual bool CheckEnvironment();
   bool CreatePages() override;
   bool Run() override;
+  // Closing the window during the installation cancels it.
+  void WindowClosing() override;
 
   InstallRoutines routines;
   clPageInstallStart* startPage = nullptr;

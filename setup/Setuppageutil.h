@@ -89,6 +89,9 @@ class clSetupPageList : public clCustomPageList {
   bool CreateSteps();
   // Closes the wizard window (the program then ends).
   void CloseWindow();
+  // The window is closing (any way, the system's close command too): a routine that runs must stop,
+  // or it would go on waiting without a window to cancel it from.
+  virtual void WindowClosing() {}
 
   // --- frame services of the pages ----------------------------------------------------------------
   void SetTitle(const char16_t* text);

@@ -304,6 +304,18 @@ TEST_F(InstallWizardWindow, CancelWhileTheEraserRefusesThenAFullInstallationAndD
   EXPECT_FALSE(formShown());
 }
 
+TEST_F(InstallWizardWindow, TheSystemCloseDuringTheCloseWaitEndsTheInstallation) {
+  RefusingEraser eraser;
+  ASSERT_TRUE(eraser.started());
+  clickControl(pages->startPage->acceptCheck);
+  when([this] { return pages->activePage == pages->progressPage && pages->ProgressBar()->GetVisible(); },
+       [this] { SendMessageW(windowOf(*form), WM_CLOSE, 0, 0); });
+  press(frame().middleButton);  // returns once the routine has stopped
+  EXPECT_FALSE(formShown());
+  // Cancelled in its close wait: back on the start page of the closed window.
+  EXPECT_EQ(pages->activePage, pages->startPage);
+}
+
 // The program carries only the English table.
 class OneLanguageWindow : public InstallWizardWindow {
  protected:

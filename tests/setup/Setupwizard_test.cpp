@@ -514,6 +514,25 @@ TEST_F(InstallWizardTest, CancelDuringTheInstallationOnlySetsTheFlag) {
   EXPECT_TRUE(questions.empty());
 }
 
+TEST_F(InstallWizardTest, ClosingTheWindowDuringTheInstallationCancelsIt) {
+  // Otherwise a close wait for an eraser that refuses would go on with no window to cancel it from.
+  start();
+  clickAt(*form, centreOf(startPage().acceptCheck));
+  pages->routines.installProduct = [this](bool, bool*) {
+    form->close();
+    return cancels > 0 ? 1223u : 0u;
+  };
+  press(frame().middleButton);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_FALSE(form->visible());
+  EXPECT_NE(pages->activePage, pages->finalPage);
+  // Closed elsewhere, nothing is cancelled.
+  form->show();
+  press(frame().rightButton);  // Quit, answered No
+  form->close();
+  EXPECT_EQ(cancels, 1);
+}
+
 TEST_F(InstallWizardTest, UnsupportedWindowsStopsWithItsName) {
   answerYes = true;
   form = std::make_unique<TFormSetup>();
