@@ -134,16 +134,9 @@ void clPageUninstallFinal::Show() {
     wizard->StartRemovalOfItself();
     wizard->CloseWindow();
   });
-  // This page says the removal is complete: closing the window any other way must not leave the
-  // uninstaller and its folder behind.
-  frame.form->onClose = [wizard] { wizard->StartRemovalOfItself(); };
 }
 
-void clPageUninstallFinal::Hide() {
-  SetupFrame& frame = pageList()->frame;
-  frame.rightButton->SetOnClick(nullptr);
-  frame.form->onClose = nullptr;
-}
+void clPageUninstallFinal::Hide() { pageList()->frame.rightButton->SetOnClick(nullptr); }
 
 void clPageUninstallFinal::UpdateTexts() {
   clSetupPageList* list = pageList();
@@ -164,6 +157,14 @@ void clUninstallWizard::StartRemovalOfItself() {
   // When the batch file cannot be started the uninstaller and its folder stay; there is nothing
   // more the user could do about it here.
   if (removeAfterwards) removeAfterwards();
+}
+
+void clUninstallWizard::WindowClosing() {
+  // A removal that runs must stop: it would go on waiting for the eraser without a window.
+  if (activePage == uninstallProgress && uninstallProgress != nullptr) cancelRequested = true;
+  // The final page has said the removal is complete: closing it any way must not leave the
+  // uninstaller and its folder behind.
+  if (activePage == uninstallFinal && uninstallFinal != nullptr) StartRemovalOfItself();
 }
 
 bool clUninstallWizard::CreatePages() {

@@ -40,6 +40,7 @@ class clUninstallWizard : public clUninstallPageList {
  public:
   clUninstallWizard();
   bool CreatePages() override;
+  void WindowClosing() override;
 
   // The removal and the deferred removal of the uninstaller itself; tests put their own in place.
   std::function<uint32_t(bool* restartRequired)> uninstall;

@@ -239,4 +239,20 @@ TEST_F(UninstallWizardWindow, CancelAndAFailureGoBackToTheQuestion) {
   EXPECT_EQ(wizard->activePage, wizard->uninstallFinal);
 }
 
+TEST_F(UninstallWizardWindow, ClosingTheWindowDuringTheRemovalCancelsIt) {
+  storeLanguage("");
+  start();
+  bool cancelled = false;
+  removal = [&] {
+    SendMessageW(windowOf(*form), WM_SYSCOMMAND, SC_CLOSE, 0);
+    pumpMessages(50);
+    cancelled = cancelRequested;
+    return cancelled ? kErrorCancelled : 0u;
+  };
+  press(wizard->frame.middleButton);
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(closed());
+  EXPECT_EQ(batches, 0);
+}
+
 }  // namespace
