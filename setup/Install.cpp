@@ -1,10 +1,13 @@
-// The installer program: the program start, the silent installation and its exit code.
+// The installer program: the program start, the silent installation with its exit code, and the
+// wizard.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "Guiapplication.h"
 #include "Installprocessutil.h"
+#include "Installwizard.h"
 #include "Securityutil.h"
 #include "Setupprocessutil.h"
 #include "Setupwide.h"
@@ -15,40 +18,29 @@
 
 namespace {
 
-void showError(std::u16string_view text) {
-  MessageBoxW(nullptr, wideOf(text).c_str(), wideOf(application().title()).c_str(), MB_OK | MB_ICONERROR);
-}
-
-// The supported-Windows check; the interactive run tells the user why it stops.
-bool CheckEnvironment(bool familyOnly) {
-  const EnvironmentVerdict verdict = classifyEnvironment(loadWindowsVersion());
-  if (familyOnly ? verdict.familyPassed : verdict.supported) return true;
-  if (!silentMode) {
-    const std::u16string text = environmentRefusalText(verdict);
-    if (!text.empty()) showError(text);
-  }
-  return false;
-}
-
-int runInstaller() {
-  loadWindowsVersion();
-  // Failed drive access is reported to us, not shown in a system box.
-  SetErrorMode(SEM_FAILCRITICALERRORS);
-  enablePrivileges();
-  if (!createLanguageTables()) {
-    if (!silentMode) showError(u"Allocated memory fail !");
-    return int(kErrorNoLanguageTables);
-  }
-  if (silentMode) {
-    // Deployment tools read only the exit code: it is the routine's result.
-    if (!CheckEnvironment(true)) return int(kErrorUnsupportedWindows);
-    return int(InstallProduct(true, false));
-  }
-  if (!CheckEnvironment(false)) return int(kErrorUnsupportedWindows);
-  // The installer's pages are not there yet; the silent installation is.
-  MessageBoxW(nullptr, L"The interactive installer is not available in this build.\nRun Install.exe /silent.",
-              wideOf(application().title()).c_str(), MB_OK | MB_ICONINFORMATION);
-  return int(ERROR_NOT_SUPPORTED);
+// The wizard; its exit code is 0 once the installation is done, else 1223 (quit or closed) or, when it
+// could not start, 1150.
+int runWizard() {
+  Application& app = application();
+  auto form = std::make_unique<TFormSetup>();
+  clInstallPageList* pages = createInstallWizard(*form);
+  app.setMainForm(form.get());
+  bool started = false;
+  const int code = app.run([&] {
+    started = pages->Run();
+    if (!started) {
+      app.terminate();
+      return;
+    }
+    form->show();
+  });
+  const bool installed = started && pages->activePage == pages->finalPage;
+  releaseInstallWizard();
+  app.setMainForm(nullptr);
+  form.reset();
+  if (code != 0) return code;
+  if (installed) return 0;
+  return started ? int(kErrorCancelled) : int(kErrorUnsupportedWindows);
 }
 
 }  // namespace
@@ -57,5 +49,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before anything loads a DLL: the downloads folder it runs from may hold planted ones.
   restrictDllSearch();
   if (anotherInstanceRuns(kInstallTitle, programArguments())) return 0;
-  return runInstaller();
+  loadWindowsVersion();
+  // Failed drive access is reported to us, not shown in a system box.
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  enablePrivileges();
+  if (!silentMode) return runWizard();
+  // Deployment tools read only the exit code: it is the routine's result.
+  if (!createLanguageTables()) return int(kErrorNoLanguageTables);
+  if (!classifyEnvironment(loadWindowsVersion()).familyPassed) return int(kErrorUnsupportedWindows);
+  return int(InstallProduct(true, false));
 }

@@ -1,7 +1,8 @@
-// The uninstaller program: the "/Close" wait of the deferred removal, the program start, the removal
-// (silent or after one question) and its exit code.
+// The uninstaller program: the "/Close" wait of the deferred removal, the program start, and the
+// removal, silent or through the wizard's pages.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "Appsetupiniutil.h"
@@ -11,6 +12,7 @@
 #include "Setuprebootactionutil.h"
 #include "Setupwide.h"
 #include "Textformatutil.h"
+#include "Uninstallpageutil.h"
 #include "Uninstallprocessutil.h"
 #include "Winfuncutil.h"
 #include "Winmsglistutil.h"
@@ -24,40 +26,52 @@ void restoreLanguage() {
   if (!code.empty()) selectLanguageByCode(code.c_str());
 }
 
-bool askToUninstall() {
-  const char16_t* text = formatProductText(lookupText(20041), u"Velmora");
-  if (text == nullptr) return true;
-  return MessageBoxW(nullptr, wideOf(text).c_str(), wideOf(application().title()).c_str(),
-                     MB_YESNO | MB_ICONQUESTION) == IDYES;
+// The silent removal: no window, the failing step's code as the exit code.
+int removeSilently() {
+  if (!createLanguageTables()) return int(kErrorNoLanguageTables);
+  restoreLanguage();
+  const uint32_t result = UninstallProduct();
+  if (result != 0) return int(result);
+  // When the batch file cannot be written or started, the uninstaller and its folder stay.
+  RunRemovalBatch();
+  return 0;
+}
+
+// The wizard: its pages run the removal; the program ends when its window closes, with 0 once the
+// removal is done and 1223 when the window closed before (No, or closed during the question).
+int runWizard() {
+  Application& app = application();
+  std::unique_ptr<TFormSetup> form;
+  clUninstallWizard* wizard = nullptr;
+  bool started = false;
+  setFrameMessagePump([] { application().processMessages(); });
+  const int code = app.run([&] {
+    form = std::make_unique<TFormSetup>();
+    auto list = std::make_unique<clUninstallWizard>();
+    list->frame.form = form.get();
+    wizard = list.get();
+    form->pageList = std::move(list);
+    app.setMainForm(form.get());
+    started = wizard->Run();
+    if (!started) {
+      app.terminate();
+      return;
+    }
+    form->show();
+  });
+  const bool removed = started && wizard->activePage == wizard->uninstallFinal;
+  app.setMainForm(nullptr);
+  form.reset();
+  if (code != 0) return code;
+  if (removed) return 0;
+  return started ? int(kErrorCancelled) : int(kErrorNoLanguageTables);
 }
 
 int runUninstaller() {
   loadWindowsVersion();
   SetErrorMode(SEM_FAILCRITICALERRORS);
   enablePrivileges();
-  if (!createLanguageTables()) {
-    if (!silentMode) {
-      MessageBoxW(nullptr, L"Allocated memory fail !", wideOf(application().title()).c_str(),
-                  MB_OK | MB_ICONERROR);
-    }
-    return int(kErrorNoLanguageTables);
-  }
-  restoreLanguage();
-  if (!silentMode && !askToUninstall()) return int(kErrorCancelled);
-  const uint32_t result = UninstallProduct();
-  if (result != 0) {
-    showStepError(result);
-    return int(result);
-  }
-  if (!silentMode) {
-    if (const char16_t* done = lookupText(20027)) {
-      MessageBoxW(nullptr, wideOf(done).c_str(), wideOf(application().title()).c_str(),
-                  MB_OK | MB_ICONINFORMATION);
-    }
-  }
-  // When the batch file cannot be written or started, the uninstaller and its folder stay.
-  RunRemovalBatch();
-  return 0;
+  return silentMode ? removeSilently() : runWizard();
 }
 
 }  // namespace
