@@ -154,6 +154,9 @@ uint32_t InstallProduct(bool desktopShortcut, bool autoLaunch, bool* restartRequ
   // behind would delete the uninstaller written next.
   if (uint32_t error = waitForPendingRemoval()) return error;
   SetProgress(50);
+  // A folder we make is writable by administrators only, also where its parent lets users write; a
+  // folder already there keeps its list, and a file in the way fails the next step with its error.
+  createProtectedFolderW(folder);
   if (uint32_t error = ExtractProgram(uninstallerPath, kUninstallerResource, 52)) return error;
 
   if (cancelled()) return kErrorCancelled;

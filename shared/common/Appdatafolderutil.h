@@ -55,3 +55,9 @@ AppDataFolderState appDataFolderTrusted(const std::wstring& commonAppData, const
 // ones that list again (an older version opened them to users). 0 when both are there and trusted afterwards;
 // 5 (refused, nothing touched) when the check fails; or the system error code of a step.
 uint32_t prepareAppDataFolder(const std::wstring& commonAppData, const wchar_t* programName);
+
+// Creates a missing folder (its missing parents as they inherit) with the protected access list, the
+// administrators as owner: for folders the programs are run from, whose parent may let users write
+// (an earlier installation outside the program files folder). 0 when it was made; 183 when something
+// is already at the path (left as it is); or the system error code.
+uint32_t createProtectedFolderW(const std::wstring& path);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Appdatafolderutil.h"
+#include "Fileutil.h"
 
 namespace {
 
@@ -163,4 +164,15 @@ uint32_t prepareAppDataFolder(const std::wstring& commonAppData, const wchar_t* 
   return appDataFolderTrusted(commonAppData, programName) == AppDataFolderState::trusted
              ? 0
              : ERROR_ACCESS_DENIED;
+}
+
+uint32_t createProtectedFolderW(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L'\\');
+  if (path.empty() || slash == std::wstring::npos) return ERROR_PATH_NOT_FOUND;
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return ERROR_ALREADY_EXISTS;
+  const std::wstring parent = path.substr(0, slash);
+  if (parent.size() > 2 && GetFileAttributesW(parent.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (const uint32_t error = createFolderPathW(parent.c_str())) return error;
+  }
+  return createProtected(path);
 }

@@ -314,6 +314,10 @@ TEST_F(SetupRoutines, EarlierInstallationInAChineseFolderIsReusedAndRemoved) {
   EXPECT_TRUE(exists(folder + L"\\Uninstall.exe"));
   EXPECT_EQ(readValue(kEntryKey, L"UninstallString").text(), folder + L"\\Uninstall.exe");
   EXPECT_FALSE(exists(defaultFolder()));
+  // Made by the installation below C:\, which on Windows lets every signed-in user write: the folder
+  // of the programs gets its own list instead of that one.
+  EXPECT_FALSE(openToUsers(folder));
+  EXPECT_FALSE(openToUsers(folder + L"\\Velmora.exe"));
 
   resetInstallFolder();
   ASSERT_EQ(UninstallProduct(), 0u);
