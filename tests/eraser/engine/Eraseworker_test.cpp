@@ -2,6 +2,8 @@
 // and the logs.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <regex>
@@ -626,10 +628,18 @@ TEST_F(EraseRunTest, ACancelRightAfterStartHoldsAndTheRunNeverLooksItsDisksUpAga
   // The list changes at once: another disk now stands at position 0.
   mainDiskList().clearDisks();
   const sim::DiskId other = addPlainDisk(8 * MiB);
+  // The worker's first write waits for the cancel, so a busy machine that lets the thread run on
+  // before the test reaches the cancel does not decide what the disk receives.
+  std::atomic<bool> cancelled{false};
+  sim::setWriteHook([&](sim::DiskId, uint64_t) {
+    for (int i = 0; i < 5000 && !cancelled; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
   const EraseRunHandle run = startErase(request);
   ASSERT_TRUE(run);
   run->cancel();
+  cancelled = true;
   EXPECT_TRUE(stopEraseWorkers(5000));
+  sim::setWriteHook({});
   EXPECT_LE(sim::bytesWritten(disk), MiB) << "at most the write in progress";
   EXPECT_EQ(sim::bytesWritten(other), 0u);
   EXPECT_EQ(lastEnding(folder_.log("_Disk1.txt")), "Erase Cancel");
