@@ -21,6 +21,10 @@
 #include "Winmsglistutil.h"
 #include "Winversionutil.h"
 
+#define STANDIN_WIDEN2(x) L##x
+#define STANDIN_WIDEN(x) STANDIN_WIDEN2(x)
+#define STANDIN_WIDE STANDIN_WIDEN(STANDIN_PATH)
+
 namespace {
 
 const wchar_t kEntryKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora";
@@ -489,6 +493,65 @@ TEST_F(SetupRoutines, UninstallCancelStopsBeforeTheNextRemoval) {
     EXPECT_EQ(exists(programsMenu() + L"\\Nuvant Velmora.LNK"), c.programLink);
     EXPECT_EQ(exists(defaultFolder() + L"\\Velmora.exe"), c.program);
     EXPECT_TRUE(keyExists(kEntryKey, KEY_WOW64_32KEY));
+  }
+}
+
+// The stand-in window of a running eraser, started from this test; ended by the destructor.
+class RunningEraser {
+ public:
+  explicit RunningEraser(const wchar_t* mode) {
+    std::wstring program = L"Z:" STANDIN_WIDE;
+    for (wchar_t& c : program) {
+      if (c == L'/') c = L'\\';
+    }
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring ready = std::wstring(temp) + L"standin-ready";
+    DeleteFileW(ready.c_str());
+    SetEnvironmentVariableW(L"VELMORA_STANDIN_READY", ready.c_str());
+    std::wstring line = L"\"" + program + L"\" \"Nuvant Velmora \" 0 " + mode;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    started_ = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &process_) != 0;
+    SetEnvironmentVariableW(L"VELMORA_STANDIN_READY", nullptr);
+    for (int i = 0; started_ && i < 100 && !exists(ready); ++i) Sleep(100);
+    DeleteFileW(ready.c_str());
+  }
+  ~RunningEraser() {
+    if (!started_) return;
+    TerminateProcess(process_.hProcess, 0);
+    WaitForSingleObject(process_.hProcess, 5000);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+  }
+  bool started() const { return started_; }
+  bool ended(DWORD waitMs) const { return WaitForSingleObject(process_.hProcess, waitMs) == WAIT_OBJECT_0; }
+
+ private:
+  bool started_ = false;
+  PROCESS_INFORMATION process_ = {};
+};
+
+TEST_F(SetupRoutines, CloseWaitEndsWhenTheEraserClosesAndOnCancelWhenItRefuses) {
+  {
+    RunningEraser eraser(L"");
+    ASSERT_TRUE(eraser.started());
+    EXPECT_EQ(CloseRunningCopy(kEraserTitle, 0, 5), 0u);
+    EXPECT_TRUE(eraser.ended(5000));
+    EXPECT_EQ(progress.back(), 5);
+  }
+  progress.clear();
+  {
+    RunningEraser eraser(L"refuse");
+    ASSERT_TRUE(eraser.started());
+    cancelAt = 2;
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(CloseRunningCopy(kEraserTitle, 0, 5), kErrorCancelled);
+    // About a second per try, reporting base + 0, 1, 2 ... until Cancel.
+    EXPECT_EQ(progress, (std::vector<int>{0, 1, 2}));
+    EXPECT_GE(GetTickCount() - start, 2500u);
+    EXPECT_FALSE(eraser.ended(0));
   }
 }
 
