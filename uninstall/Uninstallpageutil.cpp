@@ -134,6 +134,8 @@ void clPageUninstallFinal::Show() {
     wizard->StartRemovalOfItself();
     wizard->CloseWindow();
   });
+  // Closed past the removal's last cancel point: nobody will press Done, yet all else is gone.
+  if (wizard->windowClosed) wizard->StartRemovalOfItself();
 }
 
 void clPageUninstallFinal::Hide() { pageList()->frame.rightButton->SetOnClick(nullptr); }
@@ -160,6 +162,7 @@ void clUninstallWizard::StartRemovalOfItself() {
 }
 
 void clUninstallWizard::WindowClosing() {
+  windowClosed = true;
   // A removal that runs must stop: it would go on waiting for the eraser without a window.
   if (activePage == uninstallProgress && uninstallProgress != nullptr) cancelRequested = true;
   // The final page has said the removal is complete: closing it any way must not leave the
