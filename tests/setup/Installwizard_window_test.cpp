@@ -227,6 +227,29 @@ TEST_F(InstallWizardWindow, PagesLanguagesLicenceLinkAndTheQuitQuestion) {
   EXPECT_FALSE(exists(defaultFolder()));
 }
 
+TEST_F(InstallWizardWindow, KeysOnLaterPagesDoNotChangeTheHiddenLanguageBox) {
+  // The box had the keyboard focus on the start page; an arrow key on the options page must not
+  // choose another language unseen, which the box would then show over texts of the old one.
+  ComboBox* combo = pages->startPage->languageCombo;
+  const HWND box = static_cast<HWND>(combo->handle());
+  SetForegroundWindow(windowOf(*form));
+  SetFocus(box);
+  pumpMessages(100);
+  const int shown = combo->itemIndex();
+  press(frame().leftButton);
+  ASSERT_EQ(pages->activePage, pages->optionsPage);
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_DOWN;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
+  pumpMessages(150);
+  press(frame().leftButton);
+  ASSERT_EQ(pages->activePage, pages->startPage);
+  EXPECT_EQ(combo->itemIndex(), shown);
+  EXPECT_STREQ(currentLanguageCode(), "ENG");
+}
+
 TEST_F(InstallWizardWindow, ANewerVersionAsksAndNoLeavesTheMachineAlone) {
   HKEY key = nullptr;
   ASSERT_EQ(openOrCreateKeyW(HKEY_LOCAL_MACHINE, L"Software\\NUVANT\\Velmora", &key), 0u);
