@@ -162,7 +162,6 @@ void clUninstallWizard::StartRemovalOfItself() {
 }
 
 void clUninstallWizard::WindowClosing() {
-  windowClosed = true;
   // A removal that runs must stop: it would go on waiting for the eraser without a window.
   if (activePage == uninstallProgress && uninstallProgress != nullptr) cancelRequested = true;
   // The final page has said the removal is complete: closing it any way must not leave the

@@ -48,8 +48,6 @@ class clUninstallWizard : public clUninstallPageList {
   // Starts removeAfterwards once, by Done or by closing the window on the final page.
   void StartRemovalOfItself();
   bool removalStarted = false;
-  // The window has been closed (during the removal, the removal may still end complete).
-  bool windowClosed = false;
 
   clPageUninstallStart* uninstallStart = nullptr;
   clPageUninstallProgress* uninstallProgress = nullptr;

@@ -275,6 +275,25 @@ TEST_F(InstallWizardWindow, ANewerVersionAsksAndNoLeavesTheMachineAlone) {
   deleteKeyTreeW(HKEY_LOCAL_MACHINE, L"Software\\NUVANT");
 }
 
+TEST_F(InstallWizardWindow, TheWindowClosedUnderTheReplaceQuestionInstallsNothing) {
+  // Yes after the window has gone would install with no window left to cancel from.
+  HKEY key = nullptr;
+  ASSERT_EQ(openOrCreateKeyW(HKEY_LOCAL_MACHINE, L"Software\\NUVANT\\Velmora", &key), 0u);
+  ASSERT_EQ(writeDwordIfChanged(key, L"Version", 20000), 0u);
+  RegCloseKey(key);
+  clickControl(pages->startPage->acceptCheck);
+  when(dialogShown, [this] {
+    SendMessageW(windowOf(*form), WM_CLOSE, 0, 0);
+    pumpMessages(50);
+    pressDialog(true);
+  });
+  press(frame().middleButton);
+  EXPECT_FALSE(formShown());
+  EXPECT_EQ(pages->activePage, pages->startPage);
+  EXPECT_FALSE(exists(defaultFolder()));
+  deleteKeyTreeW(HKEY_LOCAL_MACHINE, L"Software\\NUVANT");
+}
+
 TEST_F(InstallWizardWindow, AnInstallErrorIsShownAndLeadsBackToTheStart) {
   // A file where the install folder must go.
   HANDLE blocker = CreateFileW(defaultFolder().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
