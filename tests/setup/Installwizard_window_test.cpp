@@ -236,14 +236,22 @@ TEST_F(InstallWizardWindow, KeysOnLaterPagesDoNotChangeTheHiddenLanguageBox) {
   SetFocus(box);
   pumpMessages(100);
   const int shown = combo->itemIndex();
+  const auto arrowDown = [] {
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_DOWN;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+    pumpMessages(150);
+  };
+  // The window loses the activation with the box focused (another program, a message) and gets it
+  // back on a later page: the focus must not go back to the hidden box either.
+  SendMessageW(windowOf(*form), WM_ACTIVATE, WA_INACTIVE, 0);
   press(frame().leftButton);
   ASSERT_EQ(pages->activePage, pages->optionsPage);
-  INPUT keys[2] = {};
-  keys[0].type = keys[1].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[1].ki.wVk = VK_DOWN;
-  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, keys, sizeof(INPUT));
-  pumpMessages(150);
+  arrowDown();
+  SendMessageW(windowOf(*form), WM_ACTIVATE, WA_ACTIVE, 0);
+  arrowDown();
   press(frame().leftButton);
   ASSERT_EQ(pages->activePage, pages->startPage);
   EXPECT_EQ(combo->itemIndex(), shown);
