@@ -69,7 +69,7 @@ void pressDialog(bool yes) {
 // The stand-in of a running eraser that refuses to close; ended by the destructor.
 class RefusingEraser {
  public:
-  RefusingEraser() {
+  explicit RefusingEraser(const wchar_t* mode = L"refuse") {
     std::wstring program = L"Z:" STANDIN_WIDE;
     for (wchar_t& c : program) {
       if (c == L'/') c = L'\\';
@@ -79,7 +79,7 @@ class RefusingEraser {
     const std::wstring ready = std::wstring(temp) + L"standin-ready";
     DeleteFileW(ready.c_str());
     SetEnvironmentVariableW(L"VELMORA_STANDIN_READY", ready.c_str());
-    std::wstring line = L"\"" + program + L"\" \"Nuvant Velmora \" 0 refuse";
+    std::wstring line = L"\"" + program + L"\" \"Nuvant Velmora \" 0 " + mode;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     started_ = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -324,12 +324,22 @@ TEST_F(InstallWizardWindow, AnInstallErrorIsShownAndLeadsBackToTheStart) {
 }
 
 TEST_F(InstallWizardWindow, CancelWhileTheEraserRefusesThenAFullInstallationAndDone) {
-  RefusingEraser eraser;
+  RefusingEraser eraser(L"refuse-window");
   ASSERT_TRUE(eraser.started());
   clickControl(pages->startPage->acceptCheck);
   bool cancelled = false;
-  when([this] { return pages->activePage == pages->progressPage && pages->ProgressBar()->GetVisible(); },
+  // The wait shows the eraser once and goes on asking it to close; the user, back in the wizard,
+  // must be able to reach Cancel without the eraser being raised over it again every second.
+  DWORD back = 0;
+  when(
+      [this] { return pages->activePage == pages->progressPage && GetForegroundWindow() != windowOf(*form); },
+      [&] {
+        SetForegroundWindow(windowOf(*form));
+        back = GetTickCount();
+      });
+  when([&] { return back != 0 && GetTickCount() - back > 2500; },
        [&] {
+         EXPECT_EQ(GetForegroundWindow(), windowOf(*form));
          EXPECT_EQ(title(), u"Installing...");
          EXPECT_EQ(frame().rightButton->FCaptionLabel->text(), u"Cancel");
          shot("install-progress-eng");
