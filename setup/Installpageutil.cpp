@@ -285,7 +285,8 @@ bool clPageInstallProgress::Create() { return installList(this)->ProgressBar(kPr
 
 void clPageInstallProgress::Show() {
   clInstallPageList* l = installList(this);
-  if (l->routines.askReplaceVersion && !l->routines.askReplaceVersion()) {
+  // A window closed under the question is a quit: nothing could cancel what would follow.
+  if ((l->routines.askReplaceVersion && !l->routines.askReplaceVersion()) || l->windowClosed) {
     l->switching = 0;
     l->SetActivePage(l->startPage);
     return;

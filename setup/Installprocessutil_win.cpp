@@ -1,6 +1,8 @@
 // The install routine on Windows.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "Appdatafolderutil.h"
 #include "Appsetupiniutil.h"
 #include "Fileutil.h"
@@ -31,6 +33,14 @@ std::wstring folderPart(const std::wstring& path) {
 
 std::u16string versionU16(int32_t version) { return utf16FromUtf8(versionText(version)); }
 
+// A stored number beyond the signed range is still shown as a version, not as a negative one.
+std::u16string storedVersionU16(uint32_t version) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%u.%02u.%02u", unsigned(version / 10000), unsigned(version % 10000 / 100),
+                unsigned(version % 100));
+  return utf16FromUtf8(text);
+}
+
 // Steps that a cancel stops before they begin.
 bool cancelled() { return cancelRequested; }
 
@@ -45,7 +55,7 @@ bool askWithMessageBox(std::u16string_view text) {
 std::u16string replaceQuestionText(uint32_t storedVersion) {
   const char16_t* format = lookupText(20039);
   if (format == nullptr) return {};
-  const std::u16string stored = versionU16(int32_t(storedVersion));
+  const std::u16string stored = storedVersionU16(storedVersion);
   const std::u16string own = versionU16(kProductVersion);
   const std::u16string product = u"Velmora";
   const bool french =

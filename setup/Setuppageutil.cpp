@@ -85,7 +85,10 @@ bool clSetupPageList::CreateFrame() {
   if (CreateTopBand(form, kTitleBarHeight, 55, kBandColour) == nullptr) return false;
   if (CreateBottomBand(form, 45, kBandColour) == nullptr) return false;
   form->setDoubleBuffered(true);
-  form->onClose = [this] { WindowClosing(); };
+  form->onClose = [this] {
+    windowClosed = true;
+    WindowClosing();
+  };
   frame.titleBar = CreateTitleBar(form);
   if (frame.titleBar == nullptr) return false;
   // The bar's product title is the element made right after it.

@@ -92,6 +92,8 @@ class clSetupPageList : public clCustomPageList {
   // The window is closing (any way, the system's close command too): a routine that runs must stop,
   // or it would go on waiting without a window to cancel it from.
   virtual void WindowClosing() {}
+  // The window has been closed (any way); what still runs must not carry on as if it were there.
+  bool windowClosed = false;
 
   // --- frame services of the pages ----------------------------------------------------------------
   void SetTitle(const char16_t* text);

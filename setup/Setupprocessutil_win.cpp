@@ -66,6 +66,7 @@ void SetProgress(int percent) {
 uint32_t CloseRunningCopy(std::u16string_view title, int base, int span) {
   int step = 0;
   HANDLE process = nullptr;
+  void* shown = nullptr;
   const DWORD start = GetTickCount();
   while (!cancelRequested) {
     // Nobody can press Cancel in a silent run: one that waited for ever would hang a deployment.
@@ -86,7 +87,10 @@ uint32_t CloseRunningCopy(std::u16string_view title, int base, int span) {
       return 0;
     }
     keepProcess(&process, processOfWindow(window));
-    bringApplicationToFront(window);
+    // Shown once, so the user sees what is being closed; raised every second, it would cover the
+    // wizard and its Cancel.
+    if (window != shown) bringApplicationToFront(window);
+    shown = window;
     requestApplicationClose(window);
     for (int i = 0; i < 20; ++i) {
       application().processMessages();

@@ -69,8 +69,8 @@ uint32_t RunRemovalBatch() {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process = {};
-    if (CreateProcessW(interpreter.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                       working.c_str(), &startup, &process)) {
+    if (CreateProcessW(interpreter.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                       nullptr, working.c_str(), &startup, &process)) {
       CloseHandle(process.hThread);
       CloseHandle(process.hProcess);
       return 0;

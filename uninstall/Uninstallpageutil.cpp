@@ -134,6 +134,8 @@ void clPageUninstallFinal::Show() {
     wizard->StartRemovalOfItself();
     wizard->CloseWindow();
   });
+  // Closed past the removal's last cancel point: nobody will press Done, yet all else is gone.
+  if (wizard->windowClosed) wizard->StartRemovalOfItself();
 }
 
 void clPageUninstallFinal::Hide() { pageList()->frame.rightButton->SetOnClick(nullptr); }

@@ -326,8 +326,11 @@ void WinFormWindow::activated(bool active) {
     return;
   }
   // Keyboard focus back to the control that had it, else to the first control that takes typing.
-  HWND target =
-      lastFocus_ != nullptr && IsWindow(lastFocus_) && IsChild(window_, lastFocus_) ? lastFocus_ : nullptr;
+  // Not to one hidden or disabled since: keys would change it unseen.
+  HWND target = lastFocus_ != nullptr && IsWindow(lastFocus_) && IsChild(window_, lastFocus_) &&
+                        IsWindowVisible(lastFocus_) && IsWindowEnabled(lastFocus_)
+                    ? lastFocus_
+                    : nullptr;
   for (HWND child = GetWindow(window_, GW_CHILD); target == nullptr && child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     NativeControl* c = controlOf(child);

@@ -138,6 +138,11 @@ class WinNative : public NativeHandle {
       const int item = int(SendMessageW(window_, CB_GETITEMHEIGHT, 0, 0));
       height += 8 * std::max(item, 12) + 2;
     }
+    // A hidden control keeps the keyboard focus otherwise, and keys would still change it unseen.
+    if (!showing_ || !enabled_) {
+      const HWND focus = GetFocus();
+      if (focus != nullptr && (focus == window_ || IsChild(window_, focus))) SetFocus(GetParent(window_));
+    }
     SetWindowPos(window_, nullptr, rect_.left, rect_.top, rect_.width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE | (showing_ ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     EnableWindow(window_, enabled_);

@@ -1,6 +1,8 @@
 // A stand-in for another program's application window: a top-level window of class "TApplication"
 // with the title given on the command line, that ends on the close request or after the given
-// number of milliseconds (0: never by itself). With "refuse" it ignores the close request. When
+// number of milliseconds (0: never by itself). With "refuse" it ignores the close request;
+// "refuse-window" also shows a main window, which the hidden window's restore command brings to the
+// front with the activation, as a running eraser's does. When
 // VELMORA_STANDIN_READY names a file, that file is created once the window exists. With "linger" the
 // process stays two seconds after its window is gone, as a program still closing down does.
 // Usage: application-standin.exe "<title>" [milliseconds] [refuse|linger]
@@ -14,12 +16,20 @@
 namespace {
 
 bool gRefuse = false;
+HWND gMainWindow = nullptr;
 
 LRESULT CALLBACK standinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
       if (!gRefuse) DestroyWindow(window);
       return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_RESTORE && gMainWindow != nullptr) {
+        ShowWindow(gMainWindow, SW_RESTORE);
+        SetForegroundWindow(gMainWindow);
+        return 0;
+      }
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_TIMER:
       DestroyWindow(window);
       return 0;
@@ -39,7 +49,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (args == nullptr || count < 2) return 2;
   const std::wstring title = args[1];
   const UINT lifetime = count > 2 ? UINT(_wtoi(args[2])) : 0;
-  gRefuse = count > 3 && std::wcscmp(args[3], L"refuse") == 0;
+  const bool withWindow = count > 3 && std::wcscmp(args[3], L"refuse-window") == 0;
+  gRefuse = withWindow || (count > 3 && std::wcscmp(args[3], L"refuse") == 0);
   const bool linger = count > 3 && std::wcscmp(args[3], L"linger") == 0;
   WNDCLASSW windowClass = {};
   windowClass.lpfnWndProc = standinProc;
@@ -49,6 +60,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   HWND window = CreateWindowExW(0, L"TApplication", title.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                 instance, nullptr);
   if (window == nullptr) return 4;
+  if (withWindow) {
+    gMainWindow = CreateWindowExW(0, L"STATIC", L"eraser", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700,
+                                  nullptr, nullptr, instance, nullptr);
+  }
   if (lifetime != 0) SetTimer(window, 1, lifetime, nullptr);
   wchar_t ready[MAX_PATH] = {};
   if (GetEnvironmentVariableW(L"VELMORA_STANDIN_READY", ready, MAX_PATH) > 0) {

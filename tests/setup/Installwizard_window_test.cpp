@@ -69,7 +69,7 @@ void pressDialog(bool yes) {
 // The stand-in of a running eraser that refuses to close; ended by the destructor.
 class RefusingEraser {
  public:
-  RefusingEraser() {
+  explicit RefusingEraser(const wchar_t* mode = L"refuse") {
     std::wstring program = L"Z:" STANDIN_WIDE;
     for (wchar_t& c : program) {
       if (c == L'/') c = L'\\';
@@ -79,7 +79,7 @@ class RefusingEraser {
     const std::wstring ready = std::wstring(temp) + L"standin-ready";
     DeleteFileW(ready.c_str());
     SetEnvironmentVariableW(L"VELMORA_STANDIN_READY", ready.c_str());
-    std::wstring line = L"\"" + program + L"\" \"Nuvant Velmora \" 0 refuse";
+    std::wstring line = L"\"" + program + L"\" \"Nuvant Velmora \" 0 " + mode;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     started_ = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -227,6 +227,37 @@ TEST_F(InstallWizardWindow, PagesLanguagesLicenceLinkAndTheQuitQuestion) {
   EXPECT_FALSE(exists(defaultFolder()));
 }
 
+TEST_F(InstallWizardWindow, KeysOnLaterPagesDoNotChangeTheHiddenLanguageBox) {
+  // The box had the keyboard focus on the start page; an arrow key on the options page must not
+  // choose another language unseen, which the box would then show over texts of the old one.
+  ComboBox* combo = pages->startPage->languageCombo;
+  const HWND box = static_cast<HWND>(combo->handle());
+  SetForegroundWindow(windowOf(*form));
+  SetFocus(box);
+  pumpMessages(100);
+  const int shown = combo->itemIndex();
+  const auto arrowDown = [] {
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_DOWN;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+    pumpMessages(150);
+  };
+  // The window loses the activation with the box focused (another program, a message) and gets it
+  // back on a later page: the focus must not go back to the hidden box either.
+  SendMessageW(windowOf(*form), WM_ACTIVATE, WA_INACTIVE, 0);
+  press(frame().leftButton);
+  ASSERT_EQ(pages->activePage, pages->optionsPage);
+  arrowDown();
+  SendMessageW(windowOf(*form), WM_ACTIVATE, WA_ACTIVE, 0);
+  arrowDown();
+  press(frame().leftButton);
+  ASSERT_EQ(pages->activePage, pages->startPage);
+  EXPECT_EQ(combo->itemIndex(), shown);
+  EXPECT_STREQ(currentLanguageCode(), "ENG");
+}
+
 TEST_F(InstallWizardWindow, ANewerVersionAsksAndNoLeavesTheMachineAlone) {
   HKEY key = nullptr;
   ASSERT_EQ(openOrCreateKeyW(HKEY_LOCAL_MACHINE, L"Software\\NUVANT\\Velmora", &key), 0u);
@@ -252,6 +283,25 @@ TEST_F(InstallWizardWindow, ANewerVersionAsksAndNoLeavesTheMachineAlone) {
   deleteKeyTreeW(HKEY_LOCAL_MACHINE, L"Software\\NUVANT");
 }
 
+TEST_F(InstallWizardWindow, TheWindowClosedUnderTheReplaceQuestionInstallsNothing) {
+  // Yes after the window has gone would install with no window left to cancel from.
+  HKEY key = nullptr;
+  ASSERT_EQ(openOrCreateKeyW(HKEY_LOCAL_MACHINE, L"Software\\NUVANT\\Velmora", &key), 0u);
+  ASSERT_EQ(writeDwordIfChanged(key, L"Version", 20000), 0u);
+  RegCloseKey(key);
+  clickControl(pages->startPage->acceptCheck);
+  when(dialogShown, [this] {
+    SendMessageW(windowOf(*form), WM_CLOSE, 0, 0);
+    pumpMessages(50);
+    pressDialog(true);
+  });
+  press(frame().middleButton);
+  EXPECT_FALSE(formShown());
+  EXPECT_EQ(pages->activePage, pages->startPage);
+  EXPECT_FALSE(exists(defaultFolder()));
+  deleteKeyTreeW(HKEY_LOCAL_MACHINE, L"Software\\NUVANT");
+}
+
 TEST_F(InstallWizardWindow, AnInstallErrorIsShownAndLeadsBackToTheStart) {
   // A file where the install folder must go.
   HANDLE blocker = CreateFileW(defaultFolder().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -274,12 +324,22 @@ TEST_F(InstallWizardWindow, AnInstallErrorIsShownAndLeadsBackToTheStart) {
 }
 
 TEST_F(InstallWizardWindow, CancelWhileTheEraserRefusesThenAFullInstallationAndDone) {
-  RefusingEraser eraser;
+  RefusingEraser eraser(L"refuse-window");
   ASSERT_TRUE(eraser.started());
   clickControl(pages->startPage->acceptCheck);
   bool cancelled = false;
-  when([this] { return pages->activePage == pages->progressPage && pages->ProgressBar()->GetVisible(); },
+  // The wait shows the eraser once and goes on asking it to close; the user, back in the wizard,
+  // must be able to reach Cancel without the eraser being raised over it again every second.
+  DWORD back = 0;
+  when(
+      [this] { return pages->activePage == pages->progressPage && GetForegroundWindow() != windowOf(*form); },
+      [&] {
+        SetForegroundWindow(windowOf(*form));
+        back = GetTickCount();
+      });
+  when([&] { return back != 0 && GetTickCount() - back > 2500; },
        [&] {
+         EXPECT_EQ(GetForegroundWindow(), windowOf(*form));
          EXPECT_EQ(title(), u"Installing...");
          EXPECT_EQ(frame().rightButton->FCaptionLabel->text(), u"Cancel");
          shot("install-progress-eng");

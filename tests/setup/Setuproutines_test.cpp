@@ -430,6 +430,8 @@ TEST_F(SetupRoutines, ReplaceQuestionOnlyForANewerStoredVersion) {
   ASSERT_TRUE(selectLanguageByCode("ENG"));
   EXPECT_EQ(replaceQuestionText(10500),
             u"Velmora Version 1.05.00 is already installed. Do you want to replace Version 1.03.02 ?");
+  EXPECT_EQ(replaceQuestionText(0xFFFFFFFFu),
+            u"Velmora Version 429496.72.95 is already installed. Do you want to replace Version 1.03.02 ?");
 }
 
 TEST_F(SetupRoutines, RefusedWindowsIsNamedInText20012) {

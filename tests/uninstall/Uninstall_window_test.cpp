@@ -255,4 +255,21 @@ TEST_F(UninstallWizardWindow, ClosingTheWindowDuringTheRemovalCancelsIt) {
   EXPECT_EQ(batches, 0);
 }
 
+TEST_F(UninstallWizardWindow, ClosedPastTheLastCancelPointTheRemovalEndsWithTheBatch) {
+  // The routine stops looking at the cancel once it deletes the program and the entries; a removal
+  // that ends complete behind a closed window must not leave the uninstaller alone in its folder.
+  storeLanguage("");
+  start();
+  removal = [&] {
+    SendMessageW(windowOf(*form), WM_SYSCOMMAND, SC_CLOSE, 0);
+    pumpMessages(50);
+    return 0u;
+  };
+  press(wizard->frame.middleButton);
+  pumpMessages(50);
+  EXPECT_TRUE(closed());
+  EXPECT_EQ(wizard->activePage, wizard->uninstallFinal);
+  EXPECT_EQ(batches, 1);
+}
+
 }  // namespace
