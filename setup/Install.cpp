@@ -48,7 +48,7 @@ int runWizard() {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before anything loads a DLL: the downloads folder it runs from may hold planted ones.
   restrictDllSearch();
-  if (anotherInstanceRuns(kInstallTitle, programArguments())) return int(secondStartExitCode(silentMode));
+  if (anotherInstanceRuns(kInstallTitle, programArguments())) return 0;
   loadWindowsVersion();
   // Failed drive access is reported to us, not shown in a system box.
   SetErrorMode(SEM_FAILCRITICALERRORS);

@@ -43,8 +43,6 @@ bool isSilentOption(std::u16string_view arguments) {
 
 bool isCloseOption(std::u16string_view arguments) { return arguments == u"/Close"; }
 
-uint32_t secondStartExitCode(bool silent) { return silent ? kErrorAlreadyRunning : 0; }
-
 EnvironmentVerdict classifyEnvironment(const WindowsVersion& version) {
   EnvironmentVerdict verdict;
   verdict.familyPassed = version.generation >= 5 && version.generation <= kGenerationServer2016 &&

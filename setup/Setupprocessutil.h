@@ -22,8 +22,6 @@ constexpr uint32_t kErrorCancelled = 1223;  // ERROR_CANCELLED
 constexpr uint32_t kErrorUnsupportedWindows = 1150;  // ERROR_OLD_WIN_VERSION
 // The language tables could not be made (memory).
 constexpr uint32_t kErrorNoLanguageTables = 8;  // ERROR_NOT_ENOUGH_MEMORY
-// A silent run that found another copy running and did nothing: deployment tools retry on this code.
-constexpr uint32_t kErrorAlreadyRunning = 1618;  // ERROR_INSTALL_ALREADY_RUNNING
 
 // --- program start (plain text rules) -----------------------------------------------------------------
 
@@ -88,14 +86,10 @@ void showStepError(uint32_t error);
 std::u16string programArguments();
 
 // The program start shared by both programs: sets silentMode from the arguments; when another instance
-// titled title is open, brings it to the front and returns true (end at once with secondStartExitCode);
+// titled title is open, brings it to the front and returns true (end at once with exit code 0);
 // otherwise sets the application title, makes the application window that others find it by, and
 // returns false.
 bool anotherInstanceRuns(std::u16string_view title, std::u16string_view arguments);
-// The exit code of a start that found another copy: 0 for a person, who sees the first one come to the
-// front; kErrorAlreadyRunning for a silent run, whose caller would otherwise take "nothing done" for
-// done.
-uint32_t secondStartExitCode(bool silent);
 
 // "<common application data>\Velmora Delete Files.bat", the uninstaller's deferred removal; empty when
 // that folder cannot be named.

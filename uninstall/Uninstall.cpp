@@ -84,6 +84,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     waitForUninstallerToEnd();
     return 0;
   }
-  if (anotherInstanceRuns(kUninstallTitle, arguments)) return int(secondStartExitCode(silentMode));
+  if (anotherInstanceRuns(kUninstallTitle, arguments)) return 0;
   return runUninstaller();
 }

@@ -208,17 +208,16 @@ sleep 0.5
 ! kill -0 $standin_pid 2>/dev/null || fail "the eraser's window was not closed by the uninstaller"
 expect_removed
 
-scenario "a silent second start while one runs does nothing and says so with 1618"
+scenario "a second start while one runs ends with 0 and does nothing"
 open_prefix
 start_standin 'Velmora Install'
 start_standin 'Velmora Uninstall'
 run "$install" /silent
-# Unix sees the low byte of a Windows exit code: 1618 & 255.
-[ "$code" = 82 ] || fail "the second installer exited $code"
+[ "$code" = 0 ] || fail "the second installer exited $code"
 [ ! -e "$folder" ] || fail "the second installer installed"
 mkdir -p "$folder" && cp "$eraser" "$folder/Velmora.exe"
 run "$uninstaller" /silent
-[ "$code" = 82 ] || fail "the second uninstaller exited $code"
+[ "$code" = 0 ] || fail "the second uninstaller exited $code"
 [ -e "$folder/Velmora.exe" ] || fail "the second uninstaller removed"
 
 scenario "the /Close wait ends only after the first uninstaller has gone"
