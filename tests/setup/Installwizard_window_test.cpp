@@ -18,11 +18,8 @@
 #include "Setupprocessutil.h"
 #include "Setupwide.h"
 #include "Shellfolderutil.h"
+#include "Standinprocess.h"
 #include "Winmsglistutil.h"
-
-#define STANDIN_WIDEN2(x) L##x
-#define STANDIN_WIDEN(x) STANDIN_WIDEN2(x)
-#define STANDIN_WIDE STANDIN_WIDEN(STANDIN_PATH)
 
 namespace {
 
@@ -65,44 +62,6 @@ void pressDialog(bool yes) {
   TclBoxCaptionButton* b = yes ? d->firstButton : d->secondButton;
   click(*d->form, {b->GetLeft() + 50, b->GetTop() + 12});
 }
-
-// The stand-in of a running eraser that refuses to close; ended by the destructor.
-class RefusingEraser {
- public:
-  explicit RefusingEraser(const wchar_t* mode = L"refuse") {
-    std::wstring program = L"Z:" STANDIN_WIDE;
-    for (wchar_t& c : program) {
-      if (c == L'/') c = L'\\';
-    }
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring ready = std::wstring(temp) + L"standin-ready";
-    DeleteFileW(ready.c_str());
-    SetEnvironmentVariableW(L"VELMORA_STANDIN_READY", ready.c_str());
-    std::wstring line = L"\"" + program + L"\" \"Nuvant Velmora \" 0 " + mode;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    started_ = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &startup, &process_) != 0;
-    SetEnvironmentVariableW(L"VELMORA_STANDIN_READY", nullptr);
-    for (int i = 0; started_ && i < 100 && !exists(ready); ++i) Sleep(100);
-    DeleteFileW(ready.c_str());
-  }
-  ~RefusingEraser() { end(); }
-  void end() {
-    if (!started_) return;
-    started_ = false;
-    TerminateProcess(process_.hProcess, 0);
-    WaitForSingleObject(process_.hProcess, 5000);
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-  }
-  bool started() const { return started_; }
-
- private:
-  bool started_ = false;
-  PROCESS_INFORMATION process_ = {};
-};
 
 class InstallWizardWindow : public ::testing::Test {
  protected:
@@ -324,7 +283,7 @@ TEST_F(InstallWizardWindow, AnInstallErrorIsShownAndLeadsBackToTheStart) {
 }
 
 TEST_F(InstallWizardWindow, CancelWhileTheEraserRefusesThenAFullInstallationAndDone) {
-  RefusingEraser eraser(L"refuse-window");
+  StandinProcess eraser(L"refuse-window");
   ASSERT_TRUE(eraser.started());
   clickControl(pages->startPage->acceptCheck);
   bool cancelled = false;
@@ -365,7 +324,7 @@ TEST_F(InstallWizardWindow, CancelWhileTheEraserRefusesThenAFullInstallationAndD
 }
 
 TEST_F(InstallWizardWindow, TheSystemCloseDuringTheCloseWaitEndsTheInstallation) {
-  RefusingEraser eraser;
+  StandinProcess eraser(L"refuse");
   ASSERT_TRUE(eraser.started());
   clickControl(pages->startPage->acceptCheck);
   when([this] { return pages->activePage == pages->progressPage && pages->ProgressBar()->GetVisible(); },

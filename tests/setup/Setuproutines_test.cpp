@@ -18,13 +18,10 @@
 #include "Setupprocessutil.h"
 #include "Setuprebootactionutil.h"
 #include "Shellfolderutil.h"
+#include "Standinprocess.h"
 #include "Uninstallprocessutil.h"
 #include "Winmsglistutil.h"
 #include "Winversionutil.h"
-
-#define STANDIN_WIDEN2(x) L##x
-#define STANDIN_WIDEN(x) STANDIN_WIDEN2(x)
-#define STANDIN_WIDE STANDIN_WIDEN(STANDIN_PATH)
 
 namespace {
 
@@ -503,48 +500,9 @@ TEST_F(SetupRoutines, UninstallCancelStopsBeforeTheNextRemoval) {
   }
 }
 
-// The stand-in window of a running eraser (or of another program), started from this test; ended by
-// the destructor.
-class RunningEraser {
- public:
-  explicit RunningEraser(const wchar_t* mode, const wchar_t* title = L"Nuvant Velmora ",
-                         const wchar_t* lifetimeMs = L"0") {
-    std::wstring program = L"Z:" STANDIN_WIDE;
-    for (wchar_t& c : program) {
-      if (c == L'/') c = L'\\';
-    }
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring ready = std::wstring(temp) + L"standin-ready";
-    DeleteFileW(ready.c_str());
-    SetEnvironmentVariableW(L"VELMORA_STANDIN_READY", ready.c_str());
-    std::wstring line = L"\"" + program + L"\" \"" + title + L"\" " + lifetimeMs + L" " + mode;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    started_ = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &startup, &process_) != 0;
-    SetEnvironmentVariableW(L"VELMORA_STANDIN_READY", nullptr);
-    for (int i = 0; started_ && i < 100 && !exists(ready); ++i) Sleep(100);
-    DeleteFileW(ready.c_str());
-  }
-  ~RunningEraser() {
-    if (!started_) return;
-    TerminateProcess(process_.hProcess, 0);
-    WaitForSingleObject(process_.hProcess, 5000);
-    CloseHandle(process_.hProcess);
-    CloseHandle(process_.hThread);
-  }
-  bool started() const { return started_; }
-  bool ended(DWORD waitMs) const { return WaitForSingleObject(process_.hProcess, waitMs) == WAIT_OBJECT_0; }
-
- private:
-  bool started_ = false;
-  PROCESS_INFORMATION process_ = {};
-};
-
 TEST_F(SetupRoutines, CloseWaitEndsWhenTheEraserClosesAndOnCancelWhenItRefuses) {
   {
-    RunningEraser eraser(L"");
+    StandinProcess eraser(L"");
     ASSERT_TRUE(eraser.started());
     EXPECT_EQ(CloseRunningCopy(kEraserTitle, 0, 5), 0u);
     EXPECT_TRUE(eraser.ended(5000));
@@ -552,7 +510,7 @@ TEST_F(SetupRoutines, CloseWaitEndsWhenTheEraserClosesAndOnCancelWhenItRefuses) 
   }
   progress.clear();
   {
-    RunningEraser eraser(L"refuse");
+    StandinProcess eraser(L"refuse");
     ASSERT_TRUE(eraser.started());
     cancelAt = 2;
     const DWORD start = GetTickCount();
@@ -565,7 +523,7 @@ TEST_F(SetupRoutines, CloseWaitEndsWhenTheEraserClosesAndOnCancelWhenItRefuses) 
   progress.clear();
   {
     // Silent: nobody can cancel, so the wait gives up and the step fails with "in use".
-    RunningEraser eraser(L"refuse");
+    StandinProcess eraser(L"refuse");
     ASSERT_TRUE(eraser.started());
     cancelAt = -1;
     cancelRequested = false;
@@ -587,13 +545,13 @@ TEST_F(SetupRoutines, CloseWaitEndsWhenTheEraserClosesAndOnCancelWhenItRefuses) 
 // deleted next, which Windows refuses until the process has ended.
 TEST_F(SetupRoutines, CloseWaitsEndOnlyWithTheProcessNotWithItsWindow) {
   {
-    RunningEraser eraser(L"linger");
+    StandinProcess eraser(L"linger");
     ASSERT_TRUE(eraser.started());
     EXPECT_EQ(CloseRunningCopy(kEraserTitle, 0, 5), 0u);
     EXPECT_TRUE(eraser.ended(0));
   }
   {
-    RunningEraser uninstaller(L"linger", L"Velmora Uninstall", L"300");
+    StandinProcess uninstaller(L"linger", L"Velmora Uninstall", L"300");
     ASSERT_TRUE(uninstaller.started());
     waitForUninstallerToEnd();
     EXPECT_TRUE(uninstaller.ended(0));
