@@ -79,18 +79,7 @@ run() {  # program args...: its exit code in $code
   timeout 120 wine "$@" >/dev/null 2>&1 || code=$?
 }
 
-# The registry and the file tree of the prefix, without what changes by itself (times).
-snapshot() {  # output folder
-  wineserver -k >/dev/null 2>&1; wineserver -w
-  mkdir -p "$1"
-  for hive in system user userdef; do
-    awk '/^\[/ { key = $0; sub(/\] [0-9]+$/, "]", key); print key; next }
-         /^#time=/ { next }
-         /^"|^@/ { print key " " $0 }' "$prefix/$hive.reg" | sort >"$1/$hive.reg.txt"
-  done
-  (cd "$C" && find . -printf '%y %p\n' | sort) >"$1/files.txt"
-  wineserver -p
-}
+. "$(dirname "${BASH_SOURCE[0]}")/prefix-snapshot.sh"
 
 # --- checks ---------------------------------------------------------------------------------------------
 ENTRY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora'
@@ -185,11 +174,7 @@ for version in win10 win7; do
   [ "$code" = 0 ] || fail "Uninstall.exe /silent exited $code"
   expect_removed
   snapshot "$prefix.after"
-  for f in system.reg.txt user.reg.txt userdef.reg.txt files.txt; do
-    d=$(diff "$prefix.before/$f" "$prefix.after/$f")
-    if grep -qiE 'velmora|nuvant' <<<"$d"; then fail "the suite left traces in $f: $(grep -iE 'velmora|nuvant' <<<"$d" | head -5)"; fi
-    if [ -n "$d" ]; then echo "  other differences in $f ($(grep -c '^[<>]' <<<"$d") lines):"; grep '^[<>]' <<<"$d" | cut -c1-150 | sed -n '1,6s/^/    /p'; fi
-  done
+  expect_no_traces "$prefix.before" "$prefix.after"
   rm -rf "$prefix.before" "$prefix.after"
 done
 

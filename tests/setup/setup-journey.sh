@@ -50,18 +50,7 @@ folder="$C/Program Files/Velmora"
 menu="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/Nuvant Velmora"
 batch="$C/ProgramData/Velmora Delete Files.bat"
 
-# The registry and the file tree of the prefix, without what changes by itself (times).
-snapshot() {
-  wineserver -k >/dev/null 2>&1; wineserver -w
-  mkdir -p "$1"
-  for hive in system user userdef; do
-    awk '/^\[/ { key = $0; sub(/\] [0-9]+$/, "]", key); print key; next }
-         /^#time=/ { next }
-         /^"|^@/ { print key " " $0 }' "$prefix/$hive.reg" | sort >"$1/$hive.reg.txt"
-  done
-  (cd "$C" && find . -printf '%y %p\n' | sort) >"$1/files.txt"
-  wineserver -p
-}
+. "$(dirname "${BASH_SOURCE[0]}")/prefix-snapshot.sh"
 
 # The visible window of a program (Wine names the window class after the program file, in lower
 # case) of the given size; empty after 20 s.
@@ -184,10 +173,6 @@ wait_for 10 missing "$batch" || fail "the batch file is still there 10 s after D
 
 step "the prefix before and after"
 snapshot "$prefix.after"
-for f in system.reg.txt user.reg.txt userdef.reg.txt files.txt; do
-  d=$(diff "$prefix.before/$f" "$prefix.after/$f")
-  if grep -qiE 'velmora|nuvant' <<<"$d"; then fail "the suite left traces in $f: $(grep -iE 'velmora|nuvant' <<<"$d" | head -5)"; fi
-  if [ -n "$d" ]; then echo "  other differences in $f ($(grep -c '^[<>]' <<<"$d") lines):"; grep '^[<>]' <<<"$d" | cut -c1-150 | sed -n '1,6s/^/    /p'; fi
-done
+expect_no_traces "$prefix.before" "$prefix.after"
 [ "$failed" = 0 ] && echo "== the journey passed" || echo "== the journey failed"
 exit "$failed"
