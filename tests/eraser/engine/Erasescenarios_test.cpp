@@ -311,6 +311,11 @@ void runScenario(uint32_t seed) {
     if (diagnose) std::fprintf(stderr, "debug: %s\n", text.c_str());
     if (onPlanned && text.rfind("Docking mirror:", 0) == 0) onPlanned(text);
   });
+  // The sink refers to this scenario's locals: the close wait that follows (a station left to be
+  // reset again) still reports to it, so it goes before they do.
+  struct SinkRemoval {
+    ~SinkRemoval() { setDebugSink(nullptr); }
+  } sinkRemoval;
   for (int i = 0; i < 4; ++i) userPattern[i] = s.pattern[size_t(i)];
 
   std::vector<std::unique_ptr<Built>> built;

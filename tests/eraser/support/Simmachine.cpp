@@ -18,6 +18,12 @@ std::array<bool, kBays> ticked{};
 }
 
 void resetMachine() {
+  // First: a test's sinks may refer to its own locals, gone by now, and the close wait below still
+  // reports (a station left to be reset again says so).
+  setProgressSink(nullptr);
+  setDebugSink(nullptr);
+  setMessageSink(nullptr);
+  sim::setWriteHook({});
   stopEraseWorkers(5000);
   forgetEndedRuns();
   forgetMirroringStations();
@@ -27,9 +33,6 @@ void resetMachine() {
   shownEraseRun = 0;
   selectedMethod = 1;
   for (auto& p : userPattern) p = 0;
-  setProgressSink(nullptr);
-  setDebugSink(nullptr);
-  setMessageSink(nullptr);
   nextDisk = 0;
 }
 
