@@ -212,6 +212,9 @@ start_standin 'Velmora Uninstall' 3000 linger
 start=$(date +%s%N)
 run "$uninstaller" /Close
 waited=$((($(date +%s%N) - start) / 1000000))
+# Wine signals a process's end a moment before its Unix process is gone: half a second of grace,
+# well inside the two seconds the stand-in lingers after its window.
+for i in $(seq 1 10); do kill -0 $standin_pid 2>/dev/null || break; sleep 0.05; done
 kill -0 $standin_pid 2>/dev/null && fail "/Close returned while the first uninstaller still ran"
 [ "$code" = 0 ] || fail "/Close exited $code"
 [ "$waited" -ge 3500 ] || fail "/Close returned after only $waited ms"
