@@ -289,13 +289,16 @@ TEST_F(InstallWizardWindow, CancelWhileTheEraserRefusesThenAFullInstallationAndD
   bool cancelled = false;
   // The wait shows the eraser once and goes on asking it to close; the user, back in the wizard,
   // must be able to reach Cancel without the eraser being raised over it again every second.
+  // The wait raises the eraser at its first look, right when the progress page comes; the user
+  // brings the wizard back after that.
+  DWORD progressAt = 0;
   DWORD back = 0;
-  when(
-      [this] { return pages->activePage == pages->progressPage && GetForegroundWindow() != windowOf(*form); },
-      [&] {
-        SetForegroundWindow(windowOf(*form));
-        back = GetTickCount();
-      });
+  when([this] { return pages->activePage == pages->progressPage; }, [&] { progressAt = GetTickCount(); });
+  when([&] { return progressAt != 0 && GetTickCount() - progressAt > 1500; },
+       [&] {
+         SetForegroundWindow(windowOf(*form));
+         back = GetTickCount();
+       });
   when([&] { return back != 0 && GetTickCount() - back > 2500; },
        [&] {
          EXPECT_EQ(GetForegroundWindow(), windowOf(*form));
