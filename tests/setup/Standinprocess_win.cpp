@@ -23,7 +23,7 @@ StandinProcess::StandinProcess(const wchar_t* mode, const wchar_t* title, const 
   started_ = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                             &startup, &process_) != 0;
   SetEnvironmentVariableW(L"VELMORA_STANDIN_READY", nullptr);
-  for (int i = 0; started_ && i < 100 && GetFileAttributesW(ready.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+  for (int i = 0; started_ && i < 300 && GetFileAttributesW(ready.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
     Sleep(100);
   DeleteFileW(ready.c_str());
 }

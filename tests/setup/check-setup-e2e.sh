@@ -69,7 +69,7 @@ start_standin() {
   local ready=$prefix.ready.$RANDOM i
   VELMORA_STANDIN_READY="Z:${ready//\//\\}" WINEDEBUG=-all wine "$standin" "$1" "${2:-0}" ${3:+"$3"} >/dev/null 2>&1 &
   standin_pid=$!
-  for i in $(seq 1 100); do [ -e "$ready" ] && break; sleep 0.1; done
+  for i in $(seq 1 300); do [ -e "$ready" ] && break; sleep 0.1; done  # a loaded machine starts Wine slowly
   [ -e "$ready" ] || fail "the stand-in window '$1' did not come up"
   rm -f "$ready"
 }
