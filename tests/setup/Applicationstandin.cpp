@@ -2,7 +2,8 @@
 // with the title given on the command line, that ends on the close request or after the given
 // number of milliseconds (0: never by itself). With "refuse" it ignores the close request;
 // "refuse-window" also shows a main window, which the hidden window's restore command brings to the
-// front with the activation, as a running eraser's does. When
+// front with the activation, as a running eraser's does, and whose title counts the restores
+// ("eraser 1" after the first) so a test can tell how often it was raised. When
 // VELMORA_STANDIN_READY names a file, that file is created once the window exists. With "linger" the
 // process stays two seconds after its window is gone, as a program still closing down does.
 // Usage: application-standin.exe "<title>" [milliseconds] [refuse|linger]
@@ -17,6 +18,7 @@ namespace {
 
 bool gRefuse = false;
 HWND gMainWindow = nullptr;
+int gRestores = 0;
 
 LRESULT CALLBACK standinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -27,6 +29,7 @@ LRESULT CALLBACK standinProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       if ((wParam & 0xFFF0) == SC_RESTORE && gMainWindow != nullptr) {
         ShowWindow(gMainWindow, SW_RESTORE);
         SetForegroundWindow(gMainWindow);
+        SetWindowTextW(gMainWindow, (L"eraser " + std::to_wstring(++gRestores)).c_str());
         return 0;
       }
       return DefWindowProcW(window, message, wParam, lParam);

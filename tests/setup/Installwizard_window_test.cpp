@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -289,19 +290,37 @@ TEST_F(InstallWizardWindow, CancelWhileTheEraserRefusesThenAFullInstallationAndD
   bool cancelled = false;
   // The wait shows the eraser once and goes on asking it to close; the user, back in the wizard,
   // must be able to reach Cancel without the eraser being raised over it again every second.
-  // The wait raises the eraser at its first look, right when the progress page comes; the user
-  // brings the wizard back after that.
-  DWORD progressAt = 0;
+  // The stand-in's title counts its raises. Which window Wine reports as the foreground after two
+  // processes handed the focus back and forth without a window manager is a race of X events,
+  // so the test asks the eraser, not the foreground.
+  const auto eraserWindow = [] {
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND w, LPARAM out) {
+          wchar_t text[64] = {};
+          GetWindowTextW(w, text, 64);
+          if (std::wcsncmp(text, L"eraser", 6) != 0) return TRUE;
+          *reinterpret_cast<HWND*>(out) = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  };
+  const auto eraserTitle = [&] {
+    wchar_t text[64] = {};
+    if (HWND w = eraserWindow()) GetWindowTextW(w, text, 64);
+    return std::wstring(text);
+  };
   DWORD back = 0;
-  when([this] { return pages->activePage == pages->progressPage; }, [&] { progressAt = GetTickCount(); });
-  when([&] { return progressAt != 0 && GetTickCount() - progressAt > 1500; },
+  when([&] { return pages->activePage == pages->progressPage && eraserTitle() == L"eraser 1"; },
        [&] {
          SetForegroundWindow(windowOf(*form));
          back = GetTickCount();
        });
   when([&] { return back != 0 && GetTickCount() - back > 2500; },
        [&] {
-         EXPECT_EQ(GetForegroundWindow(), windowOf(*form));
+         EXPECT_EQ(eraserTitle(), L"eraser 1");
+         EXPECT_NE(GetForegroundWindow(), eraserWindow());
          EXPECT_EQ(title(), u"Installing...");
          EXPECT_EQ(frame().rightButton->FCaptionLabel->text(), u"Cancel");
          shot("install-progress-eng");
