@@ -32,9 +32,9 @@ int removeSilently() {
   restoreLanguage();
   const uint32_t result = UninstallProduct();
   if (result != 0) return int(result);
-  // When the batch file cannot be written or started, the uninstaller and its folder stay.
-  RunRemovalBatch();
-  return 0;
+  // Without the batch file the uninstaller and its folder stay: a deployment tool must not read that
+  // as a complete removal.
+  return int(RunRemovalBatch());
 }
 
 // The wizard: its pages run the removal; the program ends when its window closes, with 0 once the

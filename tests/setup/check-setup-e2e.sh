@@ -253,6 +253,18 @@ expect_gone_soon "$batch"
 wine reg query 'HKLM\Software\NUVANT\Another' /reg:32 >/dev/null 2>&1 || fail "another product's key was removed"
 ! wine reg query 'HKLM\Software\NUVANT\Velmora' /reg:32 >/dev/null 2>&1 || fail "the product key stayed"
 
+scenario "a removal whose batch file cannot be made says so in its exit code"
+open_prefix
+run "$install" /silent
+[ "$code" = 0 ] || fail "Install.exe /silent exited $code"
+# A folder that is not empty where the batch file goes (an empty one would be taken away).
+mkdir -p "$batch" && echo "keep" >"$batch/keep.txt"
+run "C:\\Program Files\\Velmora\\Uninstall.exe" /silent
+[ "$code" != 0 ] || fail "Uninstall.exe /silent exited 0 although its folder stays"
+[ -e "$folder/Uninstall.exe" ] || fail "the uninstaller went without its batch file"
+[ "$(cat "$batch/keep.txt" 2>&1)" = keep ] || fail "the folder in the batch file's place was touched"
+! wine reg query "$ENTRY" /reg:32 >/dev/null 2>&1 || fail "the uninstall entry stayed"
+
 scenario "an earlier installation in a Chinese folder and a Chinese desktop"
 open_prefix
 wine reg add "$ENTRY" /v UninstallString /t REG_SZ /d 'C:\工具\速度\Uninstall.exe' /reg:32 /f >/dev/null 2>&1
