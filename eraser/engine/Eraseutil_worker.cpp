@@ -113,13 +113,15 @@ class RunExecution {
     totalBytes_ = plan.totalBytes;
     runStartTick_ = devTickCount();
     carryOut(plan.steps);
+    finished_ = true;  // nothing is written over a mark from here on
     if (dock_ && !independent_) resetToIndependent();
     checkWholeDisks();
     for (size_t i = 0; i < n; ++i) {
       if (!outcomes_[i].ownError.empty() || run_.running()) continue;
       outcomes_[i].stopped = true;
     }
-    if (!(dock_ && !independent_)) settleMarks();
+    // A station still mirroring would copy the marks' restore onto every disk: the logs say what stays.
+    settleMarks(!(dock_ && !independent_));
     for (size_t i = 0; i < n; ++i) {
       if (!notes_[i].empty()) logs_.logTo(request_.disks[i]->bayIndex, notes_[i]);
       logs_.logVerdict(request_.disks[i]->bayIndex, diskVerdict(outcomes_[i], disks_[i].length));
@@ -317,7 +319,11 @@ class RunExecution {
       uint32_t size = 0;
       for (const int64_t at : checkOffsets(mirrored.start, mirrored.end, disks_[i].sectorSize, checkSeed(i),
                                            kCheckSamplesBetween, &size)) {
-        if (!marked) break;
+        // A cancel or an untick stops the marking too: the disk gets no block more than it must.
+        if (!marked || !run_.running() || anyDropped(mirrored)) {
+          marked = false;
+          break;
+        }
         Mark m{at, std::vector<uint8_t>(size)};
         if ((error = devRead(h, uint64_t(at), block.get(), size)) == 0) {
           m.saved.assign(block.get(), block.get() + size);
@@ -357,42 +363,52 @@ class RunExecution {
   // its marks replaced past the mirror's furthest write, unless it is still to be erased on its own;
   // a disk the mirror served to its end with a last pass shorter than its range (a quick method)
   // gets that pass's bytes there.
-  void settleMarks() {
+  void settleMarks(bool mayWrite = true) {
     for (size_t i = 0; i < marks_.size(); ++i) {
       if (marks_[i].empty()) continue;
       const bool servedWhole = mirrorServed_.size() > i && mirrorServed_[i];
-      const bool erasedLater = !servedWhole && run_.running() && !dropped(i) && !skip_[i];
+      const bool erasedLater = !finished_ && !servedWhole && run_.running() && !dropped(i) && !skip_[i];
       if (erasedLater) continue;  // its own job writes over every mark
       if (servedWhole && settle_.block) {
         const std::vector<uint8_t>& last = *settle_.block;
-        writeMarks(i, [&](const Mark& m, uint8_t* to) {
-          if (m.at + int64_t(m.saved.size()) <= settle_.reach) return false;
-          for (size_t k = 0; k < m.saved.size(); ++k)
-            to[k] = last[size_t((m.at - settle_.start + int64_t(k)) % int64_t(last.size()))];
-          return true;
-        });
+        writeMarks(
+            i,
+            [&](const Mark& m, uint8_t* to) {
+              if (m.at + int64_t(m.saved.size()) <= settle_.reach) return false;
+              for (size_t k = 0; k < m.saved.size(); ++k)
+                to[k] = last[size_t((m.at - settle_.start + int64_t(k)) % int64_t(last.size()))];
+              return true;
+            },
+            mayWrite);
       } else if (!servedWhole) {
-        writeMarks(i, [&](const Mark& m, uint8_t* to) {
-          if (m.at + int64_t(m.saved.size()) <= mirrorFurthest_) return false;  // the mirror wrote over it
-          std::copy(m.saved.begin(), m.saved.end(), to);
-          return true;
-        });
+        writeMarks(
+            i,
+            [&](const Mark& m, uint8_t* to) {
+              if (m.at + int64_t(m.saved.size()) <= mirrorFurthest_) return false;  // the mirror wrote over it
+              std::copy(m.saved.begin(), m.saved.end(), to);
+              return true;
+            },
+            mayWrite);
       }
       marks_[i].clear();
     }
   }
 
   // Writes each mark's block as fill makes it (fill says whether to write that one), through the
-  // disk's own path. Blocks that cannot be written are told in the disk's log.
+  // disk's own path, unless it may not be written. Blocks not written are told in the disk's log.
   template <class Fill>
-  void writeMarks(size_t i, Fill fill) {
+  void writeMarks(size_t i, Fill fill, bool mayWrite = true) {
     AlignedBlock block;
     uint32_t error = 0;
     int unwritten = 0;
-    DevHandle h = block ? openDiskExclusive(disk(i).devicePath, &error) : invalidDevHandle();
+    if (!block) {
+      unwritten = int(marks_[i].size());
+      mayWrite = false;
+    }
+    DevHandle h = mayWrite ? openDiskExclusive(disk(i).devicePath, &error) : invalidDevHandle();
     const bool open = isValidDevHandle(h) && isDisk(h, identityOf(disk(i)));
     // Last marked first: blocks may overlap, and a later mark kept what an earlier one had written.
-    for (auto m = marks_[i].rbegin(); m != marks_[i].rend(); ++m) {
+    for (auto m = marks_[i].rbegin(); m != marks_[i].rend() && block; ++m) {
       if (!fill(*m, block.get())) continue;
       if (!open || (error = devWrite(h, uint64_t(m->at), block.get(), uint32_t(m->saved.size()))) != 0) ++unwritten;
     }
@@ -519,6 +535,10 @@ class RunExecution {
     }
     std::shared_ptr<const std::vector<uint8_t>> block;
     const JobEnd end = runJob(step, true, &block);
+    // Marks its own job wrote over are gone; the rest are put back once the run's steps are done.
+    std::erase_if(marks_[i], [&](const Mark& m) {
+      return m.at >= step.start && m.at + int64_t(m.saved.size()) <= end.furthest;
+    });
     switch (end.kind) {
       case JobEnd::done:
         credit(i, step, block, end.reach);
@@ -559,14 +579,19 @@ class RunExecution {
     uint32_t displayTick = devTickCount();
     int result = 1;
     uint32_t steps = 0;
-    // A disk dropped from the run stops its own job and the mirror that reaches it.
-    while (run_.running() && !(own ? dropped(step.disk) : (steps % kSurveySteps == 0 && steps > 0 && !mirrorStillFits(step)))) {
+    // A disk dropped from the run stops its own job and the mirror that reaches it before the next
+    // write, the first one too.
+    const auto goOn = [&] {
+      if (!run_.running()) return false;
+      if (own) return !dropped(step.disk);
+      return !anyDropped(step) && !(steps % kSurveySteps == 0 && steps > 0 && !mirrorStillFits(step));
+    };
+    while (goOn()) {
       const uint32_t now = devTickCount();
       const bool quickStop = job.quick != 0 && uint32_t(now - runStartTick_) > kQuickMilliseconds;
       result = job.step(quickStop);
       ++steps;
       if (result != 1) break;
-      if (!own && anyDropped(step)) break;
       if (shownEraseRun == run_.id() && uint32_t(devTickCount() - displayTick) > kProgressMilliseconds) {
         publishProgress(run_.id(), job, bytesBefore_, totalBytes_, runStartTick_);
         displayTick = devTickCount();
@@ -623,6 +648,7 @@ class RunExecution {
   EraseRunLogs logs_;
   bool dock_ = false;
   bool independent_ = true;  // the station is known not to mirror
+  bool finished_ = false;    // the steps are done: no disk is erased on its own any more
   std::vector<PlanDisk> disks_;
   std::vector<DiskOutcome> outcomes_;
   std::vector<std::vector<WrittenRange>> written_;
