@@ -58,8 +58,14 @@ extern bool cancelRequested;
 // Set by the program start: "/silent" was given.
 extern bool silentMode;
 
-// The install folder: the folder of the earlier installation its uninstall entry names, else Program
-// Files joined with "Velmora". Computed once, then kept; empty when neither can be named.
+// Set by the uninstaller: without an uninstall entry naming a usable folder (a removal run again
+// after its batch file failed, in a folder of its own), the install folder is the uninstaller's own.
+extern bool ownFolderWithoutEntry;
+
+// The install folder: the folder of the earlier installation its uninstall entry names (never the
+// Windows folder or one below it), else, with ownFolderWithoutEntry, the folder of this program when it
+// is an "Uninstall.exe", else Program Files joined with "Velmora". Computed once, then kept; empty when
+// none can be named.
 const std::wstring& InstallFolder();
 // Forgets the kept install folder (tests run several installations in one process).
 void resetInstallFolder();

@@ -68,6 +68,8 @@ int runWizard() {
 }
 
 int runUninstaller() {
+  // Run again after the entry is gone, it still removes itself, not a default folder's files.
+  ownFolderWithoutEntry = true;
   loadWindowsVersion();
   SetErrorMode(SEM_FAILCRITICALERRORS);
   enablePrivileges();

@@ -283,6 +283,31 @@ expect_gone_soon "$C/工具/速度"
 [ ! -e "$C/users/Public/桌面/Nuvant Velmora.LNK" ] || fail "the desktop shortcut stayed"
 ! wine reg query "$ENTRY" /reg:32 >/dev/null 2>&1 || fail "the uninstall entry stayed"
 
+scenario "an uninstall entry naming the Windows folder: the default folder is used, Windows untouched"
+open_prefix
+wine reg add "$ENTRY" /v UninstallString /t REG_SZ /d 'C:\windows\Uninstall.exe' /reg:32 /f >/dev/null 2>&1
+echo "someone else's" >"$C/windows/Uninstall.exe"
+run "$install" /silent
+[ "$code" = 0 ] || fail "Install.exe /silent exited $code"
+expect_programs "$folder"
+[ "$(cat "$C/windows/Uninstall.exe")" = "someone else's" ] || fail "the Windows folder's Uninstall.exe was replaced"
+[ ! -e "$C/windows/Velmora.exe" ] || fail "the eraser was written into the Windows folder"
+expect_entry 'C:\Program Files\Velmora'
+
+scenario "a removal run again after its batch file failed removes its own folder, not the default one"
+open_prefix
+wine reg add "$ENTRY" /v UninstallString /t REG_SZ /d 'C:\Tools\Velmora\Uninstall.exe' /reg:32 /f >/dev/null 2>&1
+run "$install" /silent
+[ "$code" = 0 ] || fail "Install.exe /silent exited $code"
+mkdir -p "$batch" && echo "keep" >"$batch/keep.txt"
+run 'C:\Tools\Velmora\Uninstall.exe' /silent
+[ "$code" != 0 ] || fail "the first Uninstall.exe /silent exited 0 although its batch file could not be made"
+rm -rf "$batch"
+run 'C:\Tools\Velmora\Uninstall.exe' /silent
+[ "$code" = 0 ] || fail "the second Uninstall.exe /silent exited $code"
+expect_gone_soon "$C/Tools/Velmora"
+expect_gone_soon "$batch"
+
 scenario "an earlier installation in a folder named with percent signs is removed whole"
 open_prefix
 wine reg add "$ENTRY" /v UninstallString /t REG_SZ /d 'C:\100% %PATH%\Uninstall.exe' /reg:32 /f >/dev/null 2>&1
