@@ -31,8 +31,12 @@ bool isFullFolderBelowRoot(std::u16string_view folder) {
     if (end == std::u16string_view::npos) end = folder.size();
     const std::u16string_view name = folder.substr(start, end - start);
     if (name.empty() || name.back() == u'.' || name.back() == u' ') return false;
-    if (name.find(u'/') != std::u16string_view::npos) return false;  // also a separator to Windows
-    if (first == 2 && start == first && name == u"?") return false;
+    // "/" is a separator to Windows too; the others are wildcards to the batch file's "del", or
+    // name a device or a file's stream.
+    if (name.find_first_of(u"/*?<>|\":") != std::u16string_view::npos) return false;
+    for (const char16_t c : name) {
+      if (c < u' ') return false;
+    }
     start = end + 1;
   }
   return first == 3 || names >= 3;
