@@ -19,6 +19,7 @@ namespace {
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora";
 
 std::wstring gInstallFolder;
+bool gInstallFolderFromEntry = false;
 ProgressSink gProgressSink;
 
 // How long a program may still run once its window is gone before the caller goes on (and a file
@@ -57,11 +58,30 @@ bool inWindowsFolder(const std::wstring& folder) {
          (candidate.size() == root.size() || candidate[root.size()] == L'\\');
 }
 
-// The folder of earlier installation a value names, unless it is the Windows folder or below it.
+// The folder of an earlier installation a value names, unless it is the Windows folder or below it.
 std::wstring usableFolder(const std::wstring& uninstallerPath) {
   std::wstring folder = wideOf(folderOfUninstallString(u16Of(uninstallerPath)));
   return folder.empty() || inWindowsFolder(folder) ? std::wstring() : folder;
 }
+
+}  // namespace
+
+const std::wstring& InstallFolder() {
+  if (!gInstallFolder.empty()) return gInstallFolder;
+  const std::wstring stored =
+      readStringValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", nullptr, RegView::view32);
+  gInstallFolder = usableFolder(stored);
+  gInstallFolderFromEntry = !gInstallFolder.empty();
+  if (gInstallFolder.empty()) {
+    const std::wstring programFiles = programFilesFolderW();
+    if (!programFiles.empty()) gInstallFolder = programFiles + L"\\Velmora";
+  }
+  return gInstallFolder;
+}
+
+void resetInstallFolder() { gInstallFolder.clear(); }
+
+bool installFolderFromEntry() { return gInstallFolderFromEntry; }
 
 // The folder of this program's file when that file is an "Uninstall.exe": the folder its batch file
 // is to delete.
@@ -74,25 +94,6 @@ std::wstring ownUninstallerFolder() {
   if (slash == std::wstring::npos || upperCase(path.substr(slash + 1)) != L"UNINSTALL.EXE") return {};
   return usableFolder(path);
 }
-
-}  // namespace
-
-bool ownFolderWithoutEntry = false;
-
-const std::wstring& InstallFolder() {
-  if (!gInstallFolder.empty()) return gInstallFolder;
-  const std::wstring stored =
-      readStringValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", nullptr, RegView::view32);
-  gInstallFolder = usableFolder(stored);
-  if (gInstallFolder.empty() && ownFolderWithoutEntry) gInstallFolder = ownUninstallerFolder();
-  if (gInstallFolder.empty()) {
-    const std::wstring programFiles = programFilesFolderW();
-    if (!programFiles.empty()) gInstallFolder = programFiles + L"\\Velmora";
-  }
-  return gInstallFolder;
-}
-
-void resetInstallFolder() { gInstallFolder.clear(); }
 
 void setProgressSink(ProgressSink sink) { gProgressSink = std::move(sink); }
 

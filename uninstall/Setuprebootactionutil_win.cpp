@@ -37,7 +37,13 @@ bool batchSpelling(const std::wstring& path, std::string* out) {
 }  // namespace
 
 uint32_t WriteRemovalBatch(const std::wstring& path) {
-  const std::wstring folder = InstallFolder();
+  std::wstring folder = InstallFolder();
+  // Without an entry naming its folder (run again after its batch file failed, the entry already
+  // gone), the uninstaller removes itself where it is, not a default folder's uninstaller.
+  if (!installFolderFromEntry()) {
+    const std::wstring own = ownUninstallerFolder();
+    if (!own.empty()) folder = own;
+  }
   if (folder.empty() || path.empty()) return ERROR_PATH_NOT_FOUND;
   std::string uninstaller, installFolder, batch;
   if (!batchSpelling(folder + L"\\Uninstall.exe", &uninstaller) || !batchSpelling(folder, &installFolder) ||

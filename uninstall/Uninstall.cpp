@@ -68,8 +68,6 @@ int runWizard() {
 }
 
 int runUninstaller() {
-  // Run again after the entry is gone, it still removes itself, not a default folder's files.
-  ownFolderWithoutEntry = true;
   loadWindowsVersion();
   SetErrorMode(SEM_FAILCRITICALERRORS);
   enablePrivileges();
