@@ -34,6 +34,19 @@ bool batchSpelling(const std::wstring& path, std::string* out) {
   return !folder.empty() && exactSpelling(folder + path.substr(slash), out);
 }
 
+// "del" passes over a read-only, hidden or system file and "rd" refuses a read-only folder: the
+// uninstaller and its folder would stay after a removal that reported success. A link is left as it is.
+void clearBlockingAttributes(const std::wstring& path) {
+  constexpr DWORD kBlocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+      (attributes & kBlocking) == 0) {
+    return;
+  }
+  const DWORD kept = attributes & ~kBlocking;
+  SetFileAttributesW(path.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace
 
 uint32_t WriteRemovalBatch(const std::wstring& path) {
@@ -45,6 +58,8 @@ uint32_t WriteRemovalBatch(const std::wstring& path) {
     if (!own.empty()) folder = own;
   }
   if (folder.empty() || path.empty()) return ERROR_PATH_NOT_FOUND;
+  clearBlockingAttributes(folder + L"\\Uninstall.exe");
+  clearBlockingAttributes(folder);
   std::string uninstaller, installFolder, batch;
   if (!batchSpelling(folder + L"\\Uninstall.exe", &uninstaller) || !batchSpelling(folder, &installFolder) ||
       !batchSpelling(path, &batch)) {

@@ -170,6 +170,8 @@ for version in win10 win7; do
   run "$install" /silent
   [ "$code" = 0 ] || fail "second Install.exe /silent exited $code"
   expect_installed "$version"
+  # A read-only uninstaller, which the batch file's "del" would pass over, goes too.
+  wine attrib +r 'C:\Program Files\Velmora\Uninstall.exe' >/dev/null 2>&1
   run "C:\\Program Files\\Velmora\\Uninstall.exe" /silent
   [ "$code" = 0 ] || fail "Uninstall.exe /silent exited $code"
   expect_removed
