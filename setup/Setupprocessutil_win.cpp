@@ -58,10 +58,20 @@ bool inWindowsFolder(const std::wstring& folder) {
          (candidate.size() == root.size() || candidate[root.size()] == L'\\');
 }
 
-// The folder of an earlier installation a value names, unless it is the Windows folder or below it.
+// A folder every program shares: files of others lie directly in it.
+bool sharedSystemFolder(const std::wstring& folder) {
+  const std::wstring candidate = upperCase(folder);
+  for (const std::wstring& shared : {programFilesFolderW(), commonAppDataFolderW()}) {
+    if (!shared.empty() && upperCase(shared) == candidate) return true;
+  }
+  return false;
+}
+
+// The folder of an earlier installation a value names, unless it is the Windows folder or below it,
+// or the program files or all-users application data folder itself.
 std::wstring usableFolder(const std::wstring& uninstallerPath) {
   std::wstring folder = wideOf(folderOfUninstallString(u16Of(uninstallerPath)));
-  return folder.empty() || inWindowsFolder(folder) ? std::wstring() : folder;
+  return folder.empty() || inWindowsFolder(folder) || sharedSystemFolder(folder) ? std::wstring() : folder;
 }
 
 }  // namespace

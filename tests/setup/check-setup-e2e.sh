@@ -285,16 +285,18 @@ expect_gone_soon "$C/工具/速度"
 [ ! -e "$C/users/Public/桌面/Nuvant Velmora.LNK" ] || fail "the desktop shortcut stayed"
 ! wine reg query "$ENTRY" /reg:32 >/dev/null 2>&1 || fail "the uninstall entry stayed"
 
-scenario "an uninstall entry naming the Windows folder: the default folder is used, Windows untouched"
-open_prefix
-wine reg add "$ENTRY" /v UninstallString /t REG_SZ /d 'C:\windows\Uninstall.exe' /reg:32 /f >/dev/null 2>&1
-echo "someone else's" >"$C/windows/Uninstall.exe"
-run "$install" /silent
-[ "$code" = 0 ] || fail "Install.exe /silent exited $code"
-expect_programs "$folder"
-[ "$(cat "$C/windows/Uninstall.exe")" = "someone else's" ] || fail "the Windows folder's Uninstall.exe was replaced"
-[ ! -e "$C/windows/Velmora.exe" ] || fail "the eraser was written into the Windows folder"
-expect_entry 'C:\Program Files\Velmora'
+for shared in windows windows/system32 'Program Files' ProgramData; do
+  scenario "an uninstall entry naming C:\\$shared: the default folder is used, $shared untouched"
+  open_prefix
+  wine reg add "$ENTRY" /v UninstallString /t REG_SZ /d "C:\\${shared//\//\\}\\Uninstall.exe" /reg:32 /f >/dev/null 2>&1
+  echo "someone else's" >"$C/$shared/Uninstall.exe"
+  run "$install" /silent
+  [ "$code" = 0 ] || fail "Install.exe /silent exited $code"
+  expect_programs "$folder"
+  [ "$(cat "$C/$shared/Uninstall.exe")" = "someone else's" ] || fail "$shared/Uninstall.exe was replaced"
+  [ ! -e "$C/$shared/Velmora.exe" ] || fail "the eraser was written into $shared"
+  expect_entry 'C:\Program Files\Velmora'
+done
 
 scenario "a removal run again after its batch file failed removes its own folder, not the default one"
 open_prefix
