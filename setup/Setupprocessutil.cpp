@@ -23,8 +23,8 @@ bool isFullFolderBelowRoot(std::u16string_view folder) {
     return false;
   }
   // Windows takes "..", "." and empty names, and drops a name's trailing dots and blanks, before it
-  // opens a path: "C:\x\..", "C:\\", "C:\ " or "C:\x/.." is the drive's root again. "\\?\" and "\\.\" name
-  // devices, not shares, and a share's root is no program folder either.
+  // opens a path: "C:\x\..", "C:\\", "C:\ " or "C:\x/.." is the drive's root again. "\\?\" and
+  // "\\.\" name devices, not shares, and a share's root is no program folder either.
   size_t names = 0;
   for (size_t start = first; start <= folder.size(); ++names) {
     size_t end = folder.find(u'\\', start);

@@ -60,8 +60,7 @@ extern bool silentMode;
 
 // The install folder: the folder of the earlier installation its uninstall entry names (never the
 // Windows folder or one below it, nor the program files or all-users application data folder itself),
-// else Program Files joined with "Velmora". Computed once, then kept;
-// empty when neither can be named.
+// else Program Files joined with "Velmora". Computed once, then kept; empty when neither can be named.
 const std::wstring& InstallFolder();
 // Forgets the kept install folder (tests run several installations in one process).
 void resetInstallFolder();
