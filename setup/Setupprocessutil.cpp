@@ -14,8 +14,32 @@ bool isDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' &
 // taken from wherever the setup program was started (a downloads folder anyone may write to), and a
 // drive or its root is no program folder.
 bool isFullFolderBelowRoot(std::u16string_view folder) {
-  if (folder.size() > 3 && isDriveLetter(folder[0]) && folder[1] == u':' && folder[2] == u'\\') return true;
-  return folder.size() > 2 && folder[0] == u'\\' && folder[1] == u'\\';
+  size_t first = 0;
+  if (folder.size() > 3 && isDriveLetter(folder[0]) && folder[1] == u':' && folder[2] == u'\\') {
+    first = 3;
+  } else if (folder.size() > 2 && folder[0] == u'\\' && folder[1] == u'\\') {
+    first = 2;
+  } else {
+    return false;
+  }
+  // Windows takes "..", "." and empty names, and drops a name's trailing dots and blanks, before it
+  // opens a path: "C:\x\..", "C:\\", "C:\ " or "C:\x/.." is the drive's root again. "\\?\" and
+  // "\\.\" name devices, not shares, and a share's root is no program folder either.
+  size_t names = 0;
+  for (size_t start = first; start <= folder.size(); ++names) {
+    size_t end = folder.find(u'\\', start);
+    if (end == std::u16string_view::npos) end = folder.size();
+    const std::u16string_view name = folder.substr(start, end - start);
+    if (name.empty() || name.back() == u'.' || name.back() == u' ') return false;
+    // "/" is a separator to Windows too; the others are wildcards to the batch file's "del", or
+    // name a device or a file's stream.
+    if (name.find_first_of(u"/*?<>|\":") != std::u16string_view::npos) return false;
+    for (const char16_t c : name) {
+      if (c < u' ') return false;
+    }
+    start = end + 1;
+  }
+  return first == 3 || names >= 3;
 }
 
 }  // namespace

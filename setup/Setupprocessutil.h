@@ -58,11 +58,17 @@ extern bool cancelRequested;
 // Set by the program start: "/silent" was given.
 extern bool silentMode;
 
-// The install folder: the folder of the earlier installation its uninstall entry names, else Program
-// Files joined with "Velmora". Computed once, then kept; empty when neither can be named.
+// The install folder: the folder of the earlier installation its uninstall entry names (never the
+// Windows folder or one below it, nor the program files or all-users application data folder itself),
+// else Program Files joined with "Velmora". Computed once, then kept; empty when neither can be named.
 const std::wstring& InstallFolder();
 // Forgets the kept install folder (tests run several installations in one process).
 void resetInstallFolder();
+// Whether the kept install folder is the one an uninstall entry named.
+bool installFolderFromEntry();
+// The folder of this program's own file when that file is an "Uninstall.exe" in a usable folder (as
+// InstallFolder takes from an entry); else empty.
+std::wstring ownUninstallerFolder();
 
 // Where the progress goes: the progress bar of a window, a test's recorder, or nowhere (silent).
 using ProgressSink = std::function<void(int percent)>;

@@ -19,6 +19,7 @@ namespace {
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora";
 
 std::wstring gInstallFolder;
+bool gInstallFolderFromEntry = false;
 ProgressSink gProgressSink;
 
 // How long a program may still run once its window is gone before the caller goes on (and a file
@@ -39,13 +40,48 @@ void keepProcess(HANDLE* kept, HANDLE process) {
   *kept = process;
 }
 
+std::wstring upperCase(std::wstring text) {
+  if (!text.empty()) CharUpperBuffW(text.data(), DWORD(text.size()));
+  return text;
+}
+
+// The Windows folder or one below it: no earlier installation of ours, and its files (an
+// "Uninstall.exe" of someone else's) are not ours to replace or delete.
+bool inWindowsFolder(const std::wstring& folder) {
+  wchar_t windows[MAX_PATH] = {};
+  const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return true;  // unknown: nothing is taken on trust
+  std::wstring root = upperCase(std::wstring(windows, length));
+  if (root.back() == L'\\') root.pop_back();
+  const std::wstring candidate = upperCase(folder);
+  return candidate.compare(0, root.size(), root) == 0 &&
+         (candidate.size() == root.size() || candidate[root.size()] == L'\\');
+}
+
+// A folder every program shares: files of others lie directly in it.
+bool sharedSystemFolder(const std::wstring& folder) {
+  const std::wstring candidate = upperCase(folder);
+  for (const std::wstring& shared : {programFilesFolderW(), commonAppDataFolderW()}) {
+    if (!shared.empty() && upperCase(shared) == candidate) return true;
+  }
+  return false;
+}
+
+// The folder of an earlier installation a value names, unless it is the Windows folder or below it,
+// or the program files or all-users application data folder itself.
+std::wstring usableFolder(const std::wstring& uninstallerPath) {
+  std::wstring folder = wideOf(folderOfUninstallString(u16Of(uninstallerPath)));
+  return folder.empty() || inWindowsFolder(folder) || sharedSystemFolder(folder) ? std::wstring() : folder;
+}
+
 }  // namespace
 
 const std::wstring& InstallFolder() {
   if (!gInstallFolder.empty()) return gInstallFolder;
   const std::wstring stored =
       readStringValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", nullptr, RegView::view32);
-  gInstallFolder = wideOf(folderOfUninstallString(u16Of(stored)));
+  gInstallFolder = usableFolder(stored);
+  gInstallFolderFromEntry = !gInstallFolder.empty();
   if (gInstallFolder.empty()) {
     const std::wstring programFiles = programFilesFolderW();
     if (!programFiles.empty()) gInstallFolder = programFiles + L"\\Velmora";
@@ -54,6 +90,20 @@ const std::wstring& InstallFolder() {
 }
 
 void resetInstallFolder() { gInstallFolder.clear(); }
+
+bool installFolderFromEntry() { return gInstallFolderFromEntry; }
+
+// The folder of this program's file when that file is an "Uninstall.exe": the folder its batch file
+// is to delete.
+std::wstring ownUninstallerFolder() {
+  std::wstring path(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+  if (length == 0 || length >= path.size()) return {};
+  path.resize(length);
+  const size_t slash = path.rfind(L'\\');
+  if (slash == std::wstring::npos || upperCase(path.substr(slash + 1)) != L"UNINSTALL.EXE") return {};
+  return usableFolder(path);
+}
 
 void setProgressSink(ProgressSink sink) { gProgressSink = std::move(sink); }
 

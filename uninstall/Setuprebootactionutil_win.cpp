@@ -34,11 +34,32 @@ bool batchSpelling(const std::wstring& path, std::string* out) {
   return !folder.empty() && exactSpelling(folder + path.substr(slash), out);
 }
 
+// "del" passes over a read-only, hidden or system file and "rd" refuses a read-only folder: the
+// uninstaller and its folder would stay after a removal that reported success. A link is left as it is.
+void clearBlockingAttributes(const std::wstring& path, DWORD blocking) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+      (attributes & blocking) == 0) {
+    return;
+  }
+  const DWORD kept = attributes & ~(blocking | FILE_ATTRIBUTE_DIRECTORY);  // not one that can be set
+  SetFileAttributesW(path.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace
 
 uint32_t WriteRemovalBatch(const std::wstring& path) {
-  const std::wstring folder = InstallFolder();
+  std::wstring folder = InstallFolder();
+  // Without an entry naming its folder (run again after its batch file failed, the entry already
+  // gone), the uninstaller removes itself where it is, not a default folder's uninstaller.
+  if (!installFolderFromEntry()) {
+    const std::wstring own = ownUninstallerFolder();
+    if (!own.empty()) folder = own;
+  }
   if (folder.empty() || path.empty()) return ERROR_PATH_NOT_FOUND;
+  clearBlockingAttributes(folder + L"\\Uninstall.exe",
+                          FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  clearBlockingAttributes(folder, FILE_ATTRIBUTE_READONLY);
   std::string uninstaller, installFolder, batch;
   if (!batchSpelling(folder + L"\\Uninstall.exe", &uninstaller) || !batchSpelling(folder, &installFolder) ||
       !batchSpelling(path, &batch)) {

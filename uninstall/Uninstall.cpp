@@ -38,7 +38,8 @@ int removeSilently() {
 }
 
 // The wizard: its pages run the removal; the program ends when its window closes, with 0 once the
-// removal is done and 1223 when the window closed before (No, or closed during the question).
+// removal is done (the batch file's error when that could not be written or started) and 1223 when
+// the window closed before (No, or closed during the question).
 int runWizard() {
   Application& app = application();
   std::unique_ptr<TFormSetup> form;
@@ -60,10 +61,12 @@ int runWizard() {
     form->show();
   });
   const bool removed = started && wizard->activePage == wizard->uninstallFinal;
+  // Without its batch file the uninstaller and its folder stay: not a complete removal.
+  const uint32_t removalError = removed ? wizard->removalError : 0;
   app.setMainForm(nullptr);
   form.reset();
   if (code != 0) return code;
-  if (removed) return 0;
+  if (removed) return int(removalError);
   return started ? int(kErrorCancelled) : int(kErrorNoLanguageTables);
 }
 

@@ -157,8 +157,8 @@ void clUninstallWizard::StartRemovalOfItself() {
   if (removalStarted) return;
   removalStarted = true;
   // When the batch file cannot be started the uninstaller and its folder stay; there is nothing
-  // more the user could do about it here.
-  if (removeAfterwards) removeAfterwards();
+  // more the user could do about it here, but the exit code tells it.
+  if (removeAfterwards) removalError = removeAfterwards();
 }
 
 void clUninstallWizard::WindowClosing() {

@@ -48,6 +48,8 @@ class clUninstallWizard : public clUninstallPageList {
   // Starts removeAfterwards once, by Done or by closing the window on the final page.
   void StartRemovalOfItself();
   bool removalStarted = false;
+  // removeAfterwards' result: not 0 when the uninstaller and its folder stay.
+  uint32_t removalError = 0;
 
   clPageUninstallStart* uninstallStart = nullptr;
   clPageUninstallProgress* uninstallProgress = nullptr;

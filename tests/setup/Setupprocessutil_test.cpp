@@ -105,6 +105,21 @@ TEST(Setupstart, InstallFolderOfAnEarlierUninstallString) {
       {u"\"C:\\Uninstall.exe\" /silent", u""},
       {u"Uninstall.exe", u""},
       {u"", u""},
+      // Names Windows reduces to a drive's root or another folder than the one written.
+      {u"C:\\x\\..\\Uninstall.exe", u""},
+      {u"C:\\Tools\\.\\Uninstall.exe", u""},
+      {u"C:\\\\Uninstall.exe", u""},
+      {u"C:\\ \\Uninstall.exe", u""},
+      {u"C:\\Tools.\\Uninstall.exe", u""},
+      {u"C:\\x/..\\Uninstall.exe", u""},
+      {u"C:\\Tools\\*\\Uninstall.exe", u""},
+      {u"C:\\Tools\\x:y\\Uninstall.exe", u""},
+      {u"C:\\Tools\\a\tb\\Uninstall.exe", u""},
+      {u"\\\\server\\\\Velmora\\Uninstall.exe", u""},
+      {u"\\\\server\\share\\Uninstall.exe", u""},
+      {u"\\\\?\\C:\\Velmora\\Uninstall.exe", u""},
+      {u"\\\\.\\C:\\Velmora\\Uninstall.exe", u""},
+      {u"C:\\Velmora 1.0\\Uninstall.exe", u"C:\\Velmora 1.0"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(folderOfUninstallString(c.stored), c.folder) << utf8FromUtf16(c.stored);

@@ -170,6 +170,8 @@ for version in win10 win7; do
   run "$install" /silent
   [ "$code" = 0 ] || fail "second Install.exe /silent exited $code"
   expect_installed "$version"
+  # A read-only uninstaller, which the batch file's "del" would pass over, goes too.
+  wine attrib +r 'C:\Program Files\Velmora\Uninstall.exe' >/dev/null 2>&1
   run "C:\\Program Files\\Velmora\\Uninstall.exe" /silent
   [ "$code" = 0 ] || fail "Uninstall.exe /silent exited $code"
   expect_removed
@@ -282,6 +284,33 @@ run 'C:\工具\速度\Uninstall.exe' /silent
 expect_gone_soon "$C/工具/速度"
 [ ! -e "$C/users/Public/桌面/Nuvant Velmora.LNK" ] || fail "the desktop shortcut stayed"
 ! wine reg query "$ENTRY" /reg:32 >/dev/null 2>&1 || fail "the uninstall entry stayed"
+
+for shared in windows windows/system32 'Program Files' ProgramData; do
+  scenario "an uninstall entry naming C:\\$shared: the default folder is used, $shared untouched"
+  open_prefix
+  wine reg add "$ENTRY" /v UninstallString /t REG_SZ /d "C:\\${shared//\//\\}\\Uninstall.exe" /reg:32 /f >/dev/null 2>&1
+  echo "someone else's" >"$C/$shared/Uninstall.exe"
+  run "$install" /silent
+  [ "$code" = 0 ] || fail "Install.exe /silent exited $code"
+  expect_programs "$folder"
+  [ "$(cat "$C/$shared/Uninstall.exe")" = "someone else's" ] || fail "$shared/Uninstall.exe was replaced"
+  [ ! -e "$C/$shared/Velmora.exe" ] || fail "the eraser was written into $shared"
+  expect_entry 'C:\Program Files\Velmora'
+done
+
+scenario "a removal run again after its batch file failed removes its own folder, not the default one"
+open_prefix
+wine reg add "$ENTRY" /v UninstallString /t REG_SZ /d 'C:\Tools\Velmora\Uninstall.exe' /reg:32 /f >/dev/null 2>&1
+run "$install" /silent
+[ "$code" = 0 ] || fail "Install.exe /silent exited $code"
+mkdir -p "$batch" && echo "keep" >"$batch/keep.txt"
+run 'C:\Tools\Velmora\Uninstall.exe' /silent
+[ "$code" != 0 ] || fail "the first Uninstall.exe /silent exited 0 although its batch file could not be made"
+rm -rf "$batch"
+run 'C:\Tools\Velmora\Uninstall.exe' /silent
+[ "$code" = 0 ] || fail "the second Uninstall.exe /silent exited $code"
+expect_gone_soon "$C/Tools/Velmora"
+expect_gone_soon "$batch"
 
 scenario "an earlier installation in a folder named with percent signs is removed whole"
 open_prefix

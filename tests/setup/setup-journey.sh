@@ -2,7 +2,8 @@
 # The whole journey of a person through the setup programs, with the mouse on the real windows (X
 # input through xdotool), in a throw-away copy of the Wine prefix: the installer's pages (accept,
 # Install, Done), the installed eraser started from its start-menu shortcut through the shell and
-# closed, the uninstaller's pages (Yes, Done), and the prefix compared before and after.
+# closed, the uninstaller's pages (Yes, Done), and the prefix compared before and after; then a
+# removal whose batch file cannot be made, which must not end with 0.
 #
 #   setup-journey.sh <build dir> <installer> [report.xml]
 #
@@ -174,5 +175,25 @@ wait_for 10 missing "$batch" || fail "the batch file is still there 10 s after D
 step "the prefix before and after"
 snapshot "$prefix.after"
 expect_no_traces "$prefix.before" "$prefix.after"
+
+step "a removal whose batch file cannot be made: Done ends with its error, not 0"
+timeout 120 wine "$installer" /silent >/dev/null 2>&1 || fail "Install.exe /silent failed"
+# A folder that is not empty where the batch file goes.
+mkdir -p "$batch" && echo "keep" >"$batch/keep.txt"
+wine "C:\\Program Files\\Velmora\\Uninstall.exe" >/dev/null 2>&1 &
+setup_pid=$!
+w=$(window_of Uninstall.exe 500 400)
+if [ -z "$w" ]; then fail "the uninstaller's window did not come up"; exit 1; fi
+sleep 1
+press "$w" "$middle_x" "$buttons_y"    # Yes
+wait_for 60 missing "$menu" || fail "the removal did not take the start-menu folder"
+sleep 2
+press "$w" "$right_x" "$buttons_y"     # Done
+wait_for 10 gone "$setup_pid" || fail "Done did not close the uninstaller"
+code=0
+wait "$setup_pid" 2>/dev/null || code=$?
+[ "$code" != 0 ] || fail "the uninstaller exited 0 although its folder stays"
+[ -e "$folder/Uninstall.exe" ] || fail "the uninstaller went without its batch file"
+[ "$(cat "$batch/keep.txt" 2>&1)" = keep ] || fail "the folder in the batch file's place was touched"
 [ "$failed" = 0 ] && echo "== the journey passed" || echo "== the journey failed"
 exit "$failed"
