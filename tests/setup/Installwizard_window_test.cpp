@@ -93,6 +93,13 @@ class InstallWizardWindow : public ::testing::Test {
     DestroyMsgDialog();
     destroyLanguageTables();
   }
+  // An installation of version 2.00.00 on record: the replace question comes.
+  void storeNewerVersion() {
+    HKEY key = nullptr;
+    ASSERT_EQ(openOrCreateKeyW(HKEY_LOCAL_MACHINE, L"Software\\NUVANT\\Velmora", &key), 0u);
+    ASSERT_EQ(writeDwordIfChanged(key, L"Version", 20000), 0u);
+    RegCloseKey(key);
+  }
   // The language tables the wizard loads; none: the program's own.
   virtual std::function<bool()> languages() { return nullptr; }
   void press(TclBoxCaptionButton* b) { click(*form, {b->GetLeft() + 50, b->GetTop() + 12}); }
@@ -219,10 +226,7 @@ TEST_F(InstallWizardWindow, KeysOnLaterPagesDoNotChangeTheHiddenLanguageBox) {
 }
 
 TEST_F(InstallWizardWindow, ANewerVersionAsksAndNoLeavesTheMachineAlone) {
-  HKEY key = nullptr;
-  ASSERT_EQ(openOrCreateKeyW(HKEY_LOCAL_MACHINE, L"Software\\NUVANT\\Velmora", &key), 0u);
-  ASSERT_EQ(writeDwordIfChanged(key, L"Version", 20000), 0u);
-  RegCloseKey(key);
+  ASSERT_NO_FATAL_FAILURE(storeNewerVersion());
   clickControl(pages->startPage->acceptCheck);
   std::u16string question;
   when(dialogShown, [&] {
@@ -245,10 +249,7 @@ TEST_F(InstallWizardWindow, ANewerVersionAsksAndNoLeavesTheMachineAlone) {
 
 TEST_F(InstallWizardWindow, TheWindowClosedUnderTheReplaceQuestionInstallsNothing) {
   // Yes after the window has gone would install with no window left to cancel from.
-  HKEY key = nullptr;
-  ASSERT_EQ(openOrCreateKeyW(HKEY_LOCAL_MACHINE, L"Software\\NUVANT\\Velmora", &key), 0u);
-  ASSERT_EQ(writeDwordIfChanged(key, L"Version", 20000), 0u);
-  RegCloseKey(key);
+  ASSERT_NO_FATAL_FAILURE(storeNewerVersion());
   clickControl(pages->startPage->acceptCheck);
   when(dialogShown, [this] {
     SendMessageW(windowOf(*form), WM_CLOSE, 0, 0);

@@ -96,6 +96,15 @@ missing() { [ ! -e "$1" ]; }
 # on the installer's final page), the middle one left of it at 280.
 middle_x=330 right_x=440 buttons_y=380
 
+# Starts the installed uninstaller with its pages; its window in $w, its process in $setup_pid.
+start_uninstaller() {
+  wine "C:\\Program Files\\Velmora\\Uninstall.exe" >/dev/null 2>&1 &
+  setup_pid=$!
+  w=$(window_of Uninstall.exe 500 400)
+  if [ -z "$w" ]; then fail "the uninstaller's window did not come up"; exit 1; fi
+  sleep 1
+}
+
 snapshot "$prefix.before"
 
 step "the installer's pages: Options and back, the licence and back, accept, Install, Done"
@@ -142,11 +151,7 @@ else
 fi
 
 step "the uninstaller's question answered No: nothing touched"
-wine "C:\\Program Files\\Velmora\\Uninstall.exe" >/dev/null 2>&1 &
-setup_pid=$!
-w=$(window_of Uninstall.exe 500 400)
-if [ -z "$w" ]; then fail "the uninstaller's window did not come up"; exit 1; fi
-sleep 1
+start_uninstaller
 press "$w" "$right_x" "$buttons_y"     # No
 wait_for 10 gone "$setup_pid" || fail "No did not close the uninstaller"
 exit_code "$setup_pid" 1223 "the uninstaller after No"
@@ -156,11 +161,7 @@ done
 [ ! -e "$batch" ] || fail "No wrote the batch file"
 
 step "the uninstaller's pages: Yes, Done"
-wine "C:\\Program Files\\Velmora\\Uninstall.exe" >/dev/null 2>&1 &
-setup_pid=$!
-w=$(window_of Uninstall.exe 500 400)
-if [ -z "$w" ]; then fail "the uninstaller's window did not come up"; exit 1; fi
-sleep 1
+start_uninstaller
 shot journey-uninstall-start
 press "$w" "$middle_x" "$buttons_y"    # Yes
 wait_for 60 missing "$menu" || fail "the removal did not take the start-menu folder"
@@ -180,11 +181,7 @@ step "a removal whose batch file cannot be made: Done ends with its error, not 0
 timeout 120 wine "$installer" /silent >/dev/null 2>&1 || fail "Install.exe /silent failed"
 # A folder that is not empty where the batch file goes.
 mkdir -p "$batch" && echo "keep" >"$batch/keep.txt"
-wine "C:\\Program Files\\Velmora\\Uninstall.exe" >/dev/null 2>&1 &
-setup_pid=$!
-w=$(window_of Uninstall.exe 500 400)
-if [ -z "$w" ]; then fail "the uninstaller's window did not come up"; exit 1; fi
-sleep 1
+start_uninstaller
 press "$w" "$middle_x" "$buttons_y"    # Yes
 wait_for 60 missing "$menu" || fail "the removal did not take the start-menu folder"
 sleep 2
